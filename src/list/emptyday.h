@@ -1,0 +1,17 @@
+// The empty-day list: no FILES.<n>, so UPLOADS.<n> holds the title and a small
+// box with the configured no-uploads text.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+#include "settings/config.h"
+#include "util/ending.h"
+
+// A text less its colour codes: every "@" takes itself and the next three
+// characters out. The scan never looks again at a position it has passed.
+std::string StripCodes(std::string_view text);
+
+// Writes UPLOADS.<n> for a day without uploads.
+Outcome WriteEmptyDayList(platform::Disk& disk, const Config& config, std::string_view conference_text);

@@ -1,0 +1,136 @@
+#include "list/layout.h"
+
+#include "list/sizes.h"
+
+namespace {
+
+std::string Repeat(std::string_view glyph, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += glyph;
+  return text;
+}
+
+// The last row's blanks and right edge, counted on the assumption of
+// four-character colour codes: E is the cell's length in characters.
+void CompleteRow(const ListBox& box, int cell, std::string& entry) {
+  const int e = static_cast<int>(entry.size());
+  const int start = (cell == 1 ? e : cell == 2 ? 2 * e - 9 : 3 * e - 18) & 0xFF;
+  if (start <= 76) entry.append(static_cast<size_t>(77 - start), ' ');
+  entry += box.row_end;
+}
+
+}  // namespace
+
+std::string TitleLine(const Config& c) {
+  return c.Klor1 + "[" + c.Klor2 + "Brindlemoor V0.12 For " + c.BBSName + c.Klor2 + " -=\xF0Marrowquist\xF0=- '95" +
+         c.Klor1 + "]";
+}
+
+std::string TopRule(const Config& c, std::string_view left, std::string_view right) {
+  std::string rule = c.Klor5;
+  rule += left;
+  rule += c.Klor2 + "\xC4" + c.Klor4 + Repeat("\xCD", 67) + c.Klor2 + "\xC4" + c.Klor5;
+  rule += right;
+  return rule;
+}
+
+std::string CreditRule(const Config& c, std::string_view left, std::string_view right) {
+  std::string rule = c.Klor5;
+  rule += left;
+  rule += c.Klor2 + "\xC4" + c.Klor4 + Repeat("\xCD", 51) + c.Klor5 + "By Kelvorandis" + c.Klor4 + "\xCD\xCD" +
+          c.Klor2 + "\xC4" + c.Klor5;
+  rule += right;
+  return rule;
+}
+
+std::string RowStart(const Config& c) { return c.Klor2 + "\xB3 " + c.Klor4 + "\xAF "; }
+
+std::string CellSeparator(const Config& c) { return c.Klor4 + " \xED "; }
+
+std::string RowEnd(const Config& c) { return c.Klor2 + " \xB3"; }
+
+std::string TotalLine(const Config& c, std::string_view size_text) {
+  std::string line = c.Klor2 + "Total Size \xAF " + c.Klor4 + "[" + c.Klor3;
+  line += size_text;
+  line += c.Klor4 + "]" + c.Klor2 + " Bytes Uploaded";
+  return line;
+}
+
+Outcome WriteListHeader(platform::Disk& disk, const Config& config, std::string_view conference_text,
+                        TextWriter& writer) {
+  const std::string name = ListFileName(config, "UPLOADS." + std::string(conference_text));
+  if (const int err = platform::CreateReplacement(disk, name, writer.file); err != platform::kOk)
+    return RuntimeError(err, site::kListCreate);
+  Put(writer, TitleLine(config));
+  Put(writer, kLineEnd);
+  Put(writer, kLineEnd);
+  return std::nullopt;
+}
+
+Outcome FinishList(TextWriter& writer) {
+  if (const int err = Flush(writer); err != platform::kOk) {
+    platform::DiscardReplacement(writer.file);
+    return RuntimeError(err, site::kListWrite);
+  }
+  if (const int err = platform::CommitReplacement(writer.file); err != platform::kOk)
+    return RuntimeError(err, site::kListClose);
+  return std::nullopt;
+}
+
+Outcome WriteCell(platform::Disk& disk, const Config& config, std::string_view conference_text, ListBox& box,
+                  UploadRecord& record) {
+  if (!box.started) {
+    if (auto end = WriteListHeader(disk, config, conference_text, box.writer)) return end;
+    box.started = true;
+    box.row_start = RowStart(config);
+    box.cell_separator = CellSeparator(config);
+    box.row_end = RowEnd(config);
+    Put(box.writer, TopRule(config, kTopLeft, kTopRight));
+    Put(box.writer, kLineEnd);
+  }
+  const int cell = ++box.column;
+  if (record.IsLast && cell < 4) CompleteRow(box, cell, record.Entry);
+  Put(box.writer, cell == 1 ? box.row_start : box.cell_separator);
+  Put(box.writer, record.Entry);
+  if (cell == 4) {
+    Put(box.writer, box.row_end);
+    Put(box.writer, kLineEnd);
+    box.column = 0;
+  }
+  return std::nullopt;
+}
+
+Outcome WriteUploadList(platform::Disk& disk, const Config& config, std::string_view conference_text,
+                        uint64_t& entries) {
+  const std::string ct(conference_text);
+  const std::string files_name = ListFileName(config, "FILES." + ct);
+  uint64_t line_count = 0;
+  if (const int err = CountLines(disk, files_name, line_count); err != platform::kOk)
+    return RuntimeError(err, err == platform::kReadFault ? site::kFilesRead : site::kFilesOpen);
+
+  TextReader reader;
+  if (const int err = OpenReader(disk, files_name, reader); err != platform::kOk)
+    return RuntimeError(err, site::kFilesOpen);
+  ListBox box;
+  UploadRecord record;
+  std::string line;
+  uint64_t lines_done = 0;
+  do {
+    ReadRecord(reader, config, line_count, lines_done, line, record);
+    if (reader.error != 0) return RuntimeError(reader.error, site::kFilesRead);
+    if (auto end = WriteCell(disk, config, conference_text, box, record)) return end;
+    if (box.writer.error != 0) return RuntimeError(box.writer.error, site::kListWrite);
+  } while (!record.IsLast);
+  platform::Close(reader.file);
+
+  const std::string size_text = SizeText(ReadSizeTotal(disk, ListFileName(config, "SIZE." + ct)));
+  if (lines_done % 4 != 0) Put(box.writer, kLineEnd);
+  Put(box.writer, CreditRule(config, kBottomLeft, kBottomRight));
+  Put(box.writer, kLineEnd);
+  Put(box.writer, kLineEnd);
+  Put(box.writer, TotalLine(config, size_text));
+  Put(box.writer, kLineEnd);
+  if (auto end = FinishList(box.writer)) return end;
+  entries = lines_done;
+  return std::nullopt;
+}

@@ -1,0 +1,56 @@
+// The list file UPLOADS.<n>: title line, a box of uploads four to a row, the
+// rule with the credit and the total line, in CP437 with the board's colour codes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "list/records.h"
+#include "platform/platform.h"
+#include "settings/config.h"
+#include "util/ending.h"
+#include "util/textio.h"
+
+inline constexpr std::string_view kLineEnd = "\r\n";
+// Box ends: the list's corners, and the plain rule of the empty-day box.
+inline constexpr std::string_view kTopLeft = "\xDA";
+inline constexpr std::string_view kTopRight = "\xBF";
+inline constexpr std::string_view kBottomLeft = "\xC0";
+inline constexpr std::string_view kBottomRight = "\xD9";
+inline constexpr std::string_view kPlainEnd = "\xC4";
+
+// The pieces of the file, each without its line end.
+std::string TitleLine(const Config& config);
+std::string TopRule(const Config& config, std::string_view left, std::string_view right);
+std::string CreditRule(const Config& config, std::string_view left, std::string_view right);
+std::string RowStart(const Config& config);
+std::string CellSeparator(const Config& config);
+std::string RowEnd(const Config& config);
+std::string TotalLine(const Config& config, std::string_view size_text);
+
+// Creates UPLOADS.<n> (under a temporary name until it is complete) and writes
+// the title line and the empty line after it. A failure ends the run.
+Outcome WriteListHeader(platform::Disk& disk, const Config& config, std::string_view conference_text,
+                        TextWriter& writer);
+
+// Puts the writer's file in place of UPLOADS.<n> once all is written; any
+// failure of a write or the close ends the run and leaves no partial list.
+Outcome FinishList(TextWriter& writer);
+
+// The box as it is being written.
+struct ListBox {
+  TextWriter writer;
+  bool started = false;  // the file is created with the first record
+  int column = 0;        // cells on the open row, 0 to 3
+  std::string row_start, cell_separator, row_end;
+};
+
+// Places one record's cell in the box; the last record completes its row.
+Outcome WriteCell(platform::Disk& disk, const Config& config, std::string_view conference_text, ListBox& box,
+                  UploadRecord& record);
+
+// The list stage: reads FILES.<n> and SIZE.<n> and writes UPLOADS.<n>.
+// `entries` is the number of files listed.
+Outcome WriteUploadList(platform::Disk& disk, const Config& config, std::string_view conference_text,
+                        uint64_t& entries);

@@ -1,0 +1,38 @@
+// Upload records: each line of FILES.<n> becomes one cell of the list.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+#include "settings/config.h"
+#include "util/textio.h"
+
+// Only the first 255 characters of a FILES line are taken.
+inline constexpr size_t kFilesLineCapacity = 255;
+// Names shorter than this are right-aligned with blanks.
+inline constexpr size_t kNameWidth = 12;
+
+struct UploadRecord {
+  std::string DisplayName;  // the bare name, right-aligned in 12 columns, upper case
+  std::string Entry;        // the list cell: Klor1 "[" Klor3 name Klor1 "]"
+  bool IsLast = false;      // the last line of FILES.<n>
+};
+
+// The bare file name of a FILES line: the first two characters (the drive)
+// dropped, then everything up to the last of the first five backslashes.
+std::string_view ExtractName(std::string_view line);
+
+// Fills the record's DisplayName and Entry from one line.
+void MakeEntry(std::string_view line, const Config& config, UploadRecord& record);
+
+// Counts the lines of a file; an empty file holds one. Returns 0 or the DOS
+// error number of the open or of a failed read.
+int CountLines(platform::Disk& disk, std::string_view name, uint64_t& line_count);
+
+// Reads the next line into a record and counts it in `lines_done`. IsLast is
+// set when the count is reached or the file ends, whichever comes first, so a
+// file that changed between the two passes still gives one closed box.
+void ReadRecord(TextReader& reader, const Config& config, uint64_t line_count, uint64_t& lines_done,
+                std::string& line, UploadRecord& record);

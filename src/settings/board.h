@@ -1,0 +1,37 @@
+// The board's system file PCBOARD.DAT, and the check of the conference number.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+#include "settings/config.h"
+#include "util/ending.h"
+#include "util/screen.h"
+
+// PCBOARD.DAT's lines that matter, and how far it is read.
+inline constexpr int kPortLine = 52;
+inline constexpr int kBaudLine = 53;
+inline constexpr int kHighConferenceLine = 108;
+inline constexpr int kBoardFileLines = 300;
+
+struct BoardInfo {
+  std::string PortText;        // the modem's port, shown on row 5 less its fifth character
+  std::string BaudText;        // the port's speed, shown on row 5
+  int32_t HighConference = 0;  // the highest conference number
+};
+
+// Reads PCBOARD.DAT from `PCBoardPath`, writes rows 4 and 5, and converts
+// `argument` into `conference`. A conference above the highest ends the run
+// with exit code 2. A missing or unreadable file reads as empty lines.
+Outcome ReadBoardFile(Screen& screen, platform::Disk& disk, const Config& config, std::string_view argument,
+                      BoardInfo& board, int32_t& conference);
+
+// A number of PCBOARD.DAT or the command line: blanks in front, an optional
+// sign, decimal digits or "$" and hexadecimal digits, nothing behind. Anything
+// else, or a value beyond 32 bits, is 0.
+int32_t ConvertNumber(std::string_view text);
+
+// Free memory in kilobytes, rounded to the nearest whole number.
+std::string MemoryText(uint64_t free_bytes);

@@ -1,0 +1,96 @@
+#include "util/number.h"
+
+namespace {
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Magnitudes above this can never be in range, whatever the sign.
+constexpr uint64_t kDecimalLimit = uint64_t{1} << 63;
+constexpr uint64_t kHexLimit = 0xFFFFFFFFu;
+
+}  // namespace
+
+void Feed(NumberScan& s, char c) {
+  using State = NumberScan::State;
+  switch (s.state) {
+    case State::kStart:
+      if (c == '+' || c == '-') {
+        s.negative = c == '-';
+        s.state = State::kSign;
+        return;
+      }
+      [[fallthrough]];
+    case State::kSign:
+      if (c == '$') {
+        s.state = State::kDollar;
+      } else if (c >= '0' && c <= '9') {
+        s.magnitude = static_cast<uint64_t>(c - '0');
+        s.state = State::kDecimal;
+      } else {
+        s.state = State::kBad;
+      }
+      return;
+    case State::kDecimal:
+      if (c < '0' || c > '9') {
+        s.state = State::kBad;
+      } else if (!s.overflow) {
+        s.magnitude = s.magnitude * 10 + static_cast<uint64_t>(c - '0');
+        if (s.magnitude > kDecimalLimit) s.overflow = true;
+      }
+      return;
+    case State::kDollar:
+    case State::kHex:
+      if (const int d = HexDigit(c); d < 0) {
+        s.state = State::kBad;
+      } else {
+        s.state = State::kHex;
+        if (!s.overflow) {
+          s.magnitude = s.magnitude * 16 + static_cast<uint64_t>(d);
+          if (s.magnitude > kHexLimit) s.overflow = true;
+        }
+      }
+      return;
+    case State::kBad:
+      return;
+  }
+}
+
+std::optional<int64_t> Finish(const NumberScan& s, int64_t min, int64_t max) {
+  using State = NumberScan::State;
+  if (s.overflow || (s.state != State::kDecimal && s.state != State::kHex)) return std::nullopt;
+  int64_t value = 0;
+  if (s.state == State::kHex) {
+    value = static_cast<int32_t>(static_cast<uint32_t>(s.magnitude));
+    if (s.negative) value = -value;
+  } else if (s.negative) {
+    value = s.magnitude == kDecimalLimit ? INT64_MIN : -static_cast<int64_t>(s.magnitude);
+  } else {
+    if (s.magnitude == kDecimalLimit) return std::nullopt;
+    value = static_cast<int64_t>(s.magnitude);
+  }
+  if (value < min || value > max) return std::nullopt;
+  return value;
+}
+
+std::optional<int64_t> ParseNumber(std::string_view word, int64_t min, int64_t max) {
+  NumberScan scan;
+  for (char c : word) Feed(scan, c);
+  return Finish(scan, min, max);
+}
+
+std::string_view DecimalText(int64_t value, char (&buffer)[24]) {
+  char* end = buffer + sizeof buffer;
+  char* p = end;
+  uint64_t magnitude = value < 0 ? uint64_t{0} - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  do {
+    *--p = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) *--p = '-';
+  return std::string_view(p, static_cast<size_t>(end - p));
+}

@@ -1,0 +1,44 @@
+// Text files of the board, read and written through buffers.
+// A line ends at CR, CR LF or a lone LF; a Ctrl-Z ends the file.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+inline constexpr char kCtrlZ = 0x1A;
+
+struct TextReader {
+  platform::File file;
+  std::vector<char> buffer;
+  size_t pos = 0;
+  size_t len = 0;
+  bool end = false;  // nothing more comes from the file
+  int error = 0;     // the first read failure; it ends the file there
+};
+
+// Opens a file for reading. Returns 0 or the DOS error number.
+int OpenReader(platform::Disk& disk, std::string_view name, TextReader& reader);
+// The next byte without taking it, or -1 at the end of the file.
+int Peek(TextReader& reader);
+// Takes the byte that Peek showed.
+inline void Take(TextReader& reader) { ++reader.pos; }
+// True when no byte is left or the next one is a Ctrl-Z.
+bool AtEnd(TextReader& reader);
+// Reads one line, keeping its first `capacity` bytes and skipping the rest and
+// the line end. A Ctrl-Z stays unread. An empty file reads as one empty line.
+void ReadLine(TextReader& reader, std::string& line, size_t capacity);
+
+struct TextWriter {
+  platform::File file;
+  std::string buffer;
+  int error = 0;  // the first write failure; later writes are dropped
+};
+
+// Appends text; the buffer goes to the file whenever it fills.
+void Put(TextWriter& writer, std::string_view text);
+// Writes what the buffer holds. Returns 0 or the first write failure.
+int Flush(TextWriter& writer);
