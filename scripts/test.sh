@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the plain build, the AddressSanitizer+UBSan
+# build, the runs of the real binary under valgrind's memcheck, and a short
+# run of every fuzz target.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+export LANG=C.UTF-8
+
+echo "== build and test"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DUPLOADS_SANITIZE=ON >/dev/null
+cmake --build build-asan -j "$jobs"
+ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+echo "== valgrind memcheck on the runs of the real binary"
+logs=$(mktemp -d)
+UPLOADS_WRAPPER="valgrind -q --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite --log-file=$logs/memcheck-%p.log" \
+  ctest --test-dir build --output-on-failure -j "$jobs" -L 'e2e|fault'
+if find "$logs" -name 'memcheck-*.log' -size +0 | grep -q .; then
+  cat "$logs"/memcheck-*.log
+  echo "valgrind reported errors" >&2
+  exit 1
+fi
+rm -rf "$logs"
+
+if [ -x scripts/fuzz.sh ]; then
+  echo "== fuzz targets, a short bounded run each"
+  scripts/fuzz.sh "${FUZZ_SECONDS:-10}"
+fi
+echo "== all tests passed"
