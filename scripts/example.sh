@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds the utility and runs it on the example board for conference 3, then
+# shows the list file it wrote (converted from code page 437 for the terminal).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$(nproc)" --target uploads
+cd example
+status=0
+../build/uploads UPLOADS.CNF 3 || status=$?
+echo "exit code $status"
+[ "$status" -eq 0 ] || exit "$status"
+echo "--- example/lists/UPLOADS.3 ---"
+iconv -f CP437 -t UTF-8 lists/UPLOADS.3 | tr -d '\r'
