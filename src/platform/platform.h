@@ -1,5 +1,5 @@
 // The platform layer: DOS-style files, the console's terminal and the process.
-// One implementation per platform (posix.cc, win32.cc), chosen at build time.
+// One implementation per platform, chosen at build time (posix.cc on Linux).
 #pragma once
 
 #include <cstddef>
