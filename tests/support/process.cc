@@ -59,8 +59,13 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     dup2(null_fd, STDIN_FILENO);
     dup2(out_pipe[1], STDOUT_FILENO);
     dup2(err_pipe[1], STDERR_FILENO);
+    // Only the duplicates stay open, or anything the child leaves running
+    // would hold the pipes and this side would wait for it.
     close(out_pipe[0]);
     close(err_pipe[0]);
+    close(out_pipe[1]);
+    close(err_pipe[1]);
+    if (null_fd > STDERR_FILENO) close(null_fd);
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
     if (options.file_size_limit >= 0) {
       signal(SIGXFSZ, SIG_IGN);
