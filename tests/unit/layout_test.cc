@@ -1,0 +1,330 @@
+// The list file UPLOADS.<n>, compared byte for byte with files spelled out by
+// hand from the layout: title, box of cells four to a row, credit rule, total.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "board.h"
+#include "list/layout.h"
+#include "platform/platform.h"
+#include "run/run.h"
+#include "settings/config.h"
+#include "test_support.h"
+#include "util/screen.h"
+
+namespace {
+
+struct Codes {
+  std::string k1 = "@X0B", k2 = "@X09", k3 = "@X0F", k4 = "@X01", k5 = "@X0E";
+};
+
+// Lines of the list file, each with its CR LF, spelled from the layout.
+std::string Title(const Codes& k) {
+  return k.k1 + "[" + k.k2 + "Brindlemoor V0.12 For Test Board" + k.k2 + " -=\xF0Marrowquist\xF0=- '95" + k.k1 +
+         "]\r\n";
+}
+std::string Top(const Codes& k) {
+  return k.k5 + "\xDA" + k.k2 + "\xC4" + k.k4 + std::string(67, '\xCD') + k.k2 + "\xC4" + k.k5 + "\xBF\r\n";
+}
+std::string Bottom(const Codes& k) {
+  return k.k5 + "\xC0" + k.k2 + "\xC4" + k.k4 + std::string(51, '\xCD') + k.k5 + "By Kelvorandis" + k.k4 +
+         "\xCD\xCD" + k.k2 + "\xC4" + k.k5 + "\xD9\r\n";
+}
+std::string Cell(const Codes& k, const std::string& name) { return k.k1 + "[" + k.k3 + name + k.k1 + "]"; }
+// "│ » ", the cells joined by " φ ", the blanks of a completed last row, " │".
+std::string Row(const Codes& k, const std::vector<std::string>& names, int blanks) {
+  std::string row = k.k2 + "\xB3 " + k.k4 + "\xAF ";
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) row += k.k4 + " \xED ";
+    row += Cell(k, names[i]);
+  }
+  return row + std::string(blanks, ' ') + k.k2 + " \xB3\r\n";
+}
+std::string Total(const Codes& k, const std::string& size_text) {
+  return k.k2 + "Total Size \xAF " + k.k4 + "[" + k.k3 + size_text + k.k4 + "]" + k.k2 + " Bytes Uploaded\r\n";
+}
+std::string ListFile(const Codes& k, const std::string& rows, const std::string& size_text = "         0") {
+  return Title(k) + "\r\n" + Top(k) + rows + Bottom(k) + "\r\n" + Total(k, size_text);
+}
+
+// FILES lines C:\UP\<x>.ZIP, and the cells they give.
+std::string Files(const std::string& letters) {
+  std::string text;
+  for (char c : letters) text += std::string("C:\\UP\\") + c + ".ZIP\r\n";
+  return text;
+}
+std::string N(char c) { return std::string("       ") + c + ".ZIP"; }
+
+const std::string kBlankName = "            ";
+const std::string kLong = "ABCDEFGHI.ZIP";  // 13 characters
+
+// A list directory that is the disk's current directory, as after ReadConfig.
+struct ListDir {
+  TempDir dir;
+  Config config;
+  platform::Disk disk;
+  explicit ListDir(const Codes& k = {}) {
+    config = {dir.path, k.k1, k.k2, k.k3, k.k4, k.k5, "Test Board", "NO UPLOADS TODAY", dir.path};
+    EXPECT_EQ(platform::ChangeDir(disk, dir.path), platform::kOk);
+  }
+};
+
+struct Written {
+  Outcome end;
+  uint64_t entries = 0;
+  std::string file;
+};
+
+Written WriteList(ListDir& d, const std::string& files, const std::optional<std::string>& size = std::nullopt) {
+  WriteFile(d.dir / "FILES.3", files);
+  if (size) WriteFile(d.dir / "SIZE.3", *size);
+  Written w;
+  w.end = WriteUploadList(d.disk, d.config, "3", w.entries);
+  w.file = ReadFile(d.dir / "UPLOADS.3");
+  return w;
+}
+
+TEST(UploadList, WholeFiles) {
+  const Codes k;
+  const std::string full = Row(k, {N('A'), N('B'), N('C'), N('D')}, 0);
+  struct Case {
+    const char* what;
+    std::string files;
+    std::optional<std::string> size;
+    std::string rows;
+    uint64_t entries;
+    std::string size_text = "         0";
+  } const cases[] = {
+      {"one record", Files("A"), {}, Row(k, {N('A')}, 51), 1},
+      {"four: credit rule right after the full row", Files("ABCD"), {}, full, 4},
+      {"five", Files("ABCDE"), {}, full + Row(k, {N('E')}, 51), 5},
+      {"six", Files("ABCDEF"), {}, full + Row(k, {N('E'), N('F')}, 34), 6},
+      {"seven", Files("ABCDEFG"), {}, full + Row(k, {N('E'), N('F'), N('G')}, 17), 7},
+      {"eight", Files("ABCDEFGH"), {}, full + Row(k, {N('E'), N('F'), N('G'), N('H')}, 0), 8},
+      {"empty FILES: one cell of blanks", "", {}, Row(k, {kBlankName}, 51), 1},
+      {"12-character name", "C:\\UP\\ABCDEFGH.ZIP\r\n", {}, Row(k, {"ABCDEFGH.ZIP"}, 51), 1},
+      {"13-character name alone: its own length enters E", "C:\\UP\\" + kLong + "\r\n", {}, Row(k, {kLong}, 50), 1},
+      {"13-character second cell: both cells taken as wide", Files("A") + "C:\\UP\\" + kLong, {},
+       Row(k, {N('A'), kLong}, 32), 2},
+      {"13-character name widens its full row", Files("AB") + "C:\\UP\\" + kLong + "\r\n" + Files("DE"), {},
+       Row(k, {N('A'), N('B'), kLong, N('D')}, 0) + Row(k, {N('E')}, 51), 5},
+      {"LF-only lines", "C:\\UP\\A.ZIP\nC:\\UP\\B.ZIP\n", {}, Row(k, {N('A'), N('B')}, 34), 2},
+      {"CR-only lines", "C:\\UP\\A.ZIP\rC:\\UP\\B.ZIP\r", {}, Row(k, {N('A'), N('B')}, 34), 2},
+      {"final empty line adds a cell of blanks", Files("A") + "\r\n", {}, Row(k, {N('A'), kBlankName}, 34), 2},
+      {"Ctrl-Z ends FILES", Files("A") + "\x1A" + Files("B"), {}, Row(k, {N('A')}, 51), 1},
+      {"SIZE summed", Files("A"), "100\r\n\r\n200\r\n", Row(k, {N('A')}, 51), 1, "       300"},
+      {"nine-digit total", Files("A"), "123456789\r\n", Row(k, {N('A')}, 51), 1, "123.456.789"},
+      {"ten-digit total stands whole", Files("A"), "1234567890\r\n", Row(k, {N('A')}, 51), 1, "1.234.567.890"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ListDir d;
+    const Written w = WriteList(d, c.files, c.size);
+    EXPECT_FALSE(w.end.has_value());
+    EXPECT_EQ(w.entries, c.entries);
+    EXPECT_EQ(w.file, ListFile(k, c.rows, c.size_text));
+  }
+}
+
+TEST(UploadList, OtherCodeLengthsShiftTheCompletedRow) {
+  // Five-character Klor1 and Klor3 make E 29 instead of 26: the start values
+  // 29, 49 and 69 leave 48, 28 and 8 blanks, so a last row of one cell is 68
+  // columns wide. Codes of 70 characters give starts beyond 76 and no blanks,
+  // and no line of the file is cut at 255 characters.
+  Codes five;
+  five.k1 = "@X0B_";
+  five.k3 = "@X0F_";
+  const Codes longest{std::string(70, '1'), std::string(70, '2'), std::string(70, '3'), std::string(70, '4'),
+                      std::string(70, '5')};
+  const std::string full = Row(five, {N('A'), N('B'), N('C'), N('D')}, 0);
+  struct Case {
+    const Codes& k;
+    std::string letters, rows;
+  } const cases[] = {
+      {five, "A", Row(five, {N('A')}, 48)},
+      {five, "AB", Row(five, {N('A'), N('B')}, 28)},
+      {five, "ABC", Row(five, {N('A'), N('B'), N('C')}, 8)},
+      {five, "ABCD", full},
+      {five, "ABCDE", full + Row(five, {N('E')}, 48)},
+      {longest, "A", Row(longest, {N('A')}, 0)},
+      {longest, "ABCDEF", Row(longest, {N('A'), N('B'), N('C'), N('D')}, 0) + Row(longest, {N('E'), N('F')}, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.k.k1.size());
+    SCOPED_TRACE(c.letters);
+    ListDir d(c.k);
+    const Written w = WriteList(d, Files(c.letters));
+    EXPECT_FALSE(w.end.has_value());
+    EXPECT_EQ(w.file, ListFile(c.k, c.rows));
+  }
+}
+
+// Runs of the whole sequence on a board, the list stage as the run calls it.
+std::string StatusRow(const std::string& text) {
+  std::string row = "\xFE " + text;
+  return row + std::string(80 - row.size(), ' ');
+}
+
+struct BoardRun {
+  Ending end;
+  Console console;
+};
+
+void RunOn(const Board& board, const std::string& conference, BoardRun& run) {
+  run.end = RunUploads({board.config, conference}, run.console);
+}
+
+std::set<std::string> ListDirEntries(const Board& board) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(board.lists)) names.insert(entry.path().filename());
+  return names;
+}
+
+TEST(UploadList, HundredsOfRecordsMakeOneBoxWithOnlyTheLastRowCompleted) {
+  const Codes k;
+  struct Case {
+    int count, blanks;
+  } const cases[] = {{300, 0}, {301, 51}, {302, 34}, {303, 17}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    Board board;
+    std::string files, rows;
+    std::vector<std::string> row;
+    for (int i = 1; i <= c.count; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "F%03d.ZIP", i);
+      files += std::string("C:\\PCB\\UPLOAD\\") + name + "\r\n";
+      row.push_back(std::string("    ") + name);
+      if (row.size() == 4 || i == c.count) {
+        rows += Row(k, row, row.size() == 4 ? 0 : c.blanks);
+        row.clear();
+      }
+    }
+    WriteFile(board.List("FILES.3"), files);
+    BoardRun run;
+    RunOn(board, "3", run);
+    EXPECT_EQ(run.end.exit_code, 0);
+    EXPECT_EQ(ReadFile(board.List("UPLOADS.3")), ListFile(k, rows));
+    EXPECT_EQ(RowText(run.console.screen, 7),
+              StatusRow("DONE - " + std::to_string(c.count) + " Files Found for conference [3]"));
+  }
+}
+
+TEST(UploadList, AReadOnlyFilesIsListed) {
+  Board board;
+  WriteFile(board.List("FILES.3"), Files("A"));
+  MakeReadOnly(board.List("FILES.3"));
+  BoardRun run;
+  RunOn(board, "3", run);
+  EXPECT_EQ(run.end.exit_code, 0);
+  EXPECT_EQ(ReadFile(board.List("UPLOADS.3")), ListFile(Codes{}, Row(Codes{}, {N('A')}, 51)));
+  EXPECT_EQ(RowText(run.console.screen, 7), StatusRow("DONE - 1 Files Found for conference [3]"));
+}
+
+TEST(UploadList, AStaleListOutsideTheSweepIsReplaced) {
+  // A negative conference lies outside the sweep of 0 to the highest.
+  Board board;
+  WriteFile(board.List("UPLOADS.-1"), std::string(10000, 'X'));
+  WriteFile(board.List("FILES.-1"), Files("A"));
+  BoardRun run;
+  RunOn(board, "-1", run);
+  EXPECT_EQ(run.end.exit_code, 0);
+  EXPECT_EQ(ReadFile(board.List("UPLOADS.-1")), ListFile(Codes{}, Row(Codes{}, {N('A')}, 51)));
+  EXPECT_EQ(RowText(run.console.screen, 7), StatusRow("DONE - 1 Files Found for conference [-1]"));
+  EXPECT_EQ(ListDirEntries(board), (std::set<std::string>{"FILES.-1", "UPLOADS.-1"}));
+}
+
+// Both variants of the list file fail alike when UPLOADS.<n> cannot be made.
+struct Variant {
+  const char* what;
+  std::optional<std::string> files;
+};
+const Variant kVariants[] = {{"list", Files("AB")}, {"empty day", std::nullopt}};
+
+std::set<std::string> WithFiles(const Variant& v, std::set<std::string> names) {
+  if (v.files) names.insert("FILES.3");
+  return names;
+}
+
+TEST(ListFailure, AReadOnlyListEndsWithFiveAndStaysAsItWas) {
+  for (const Variant& v : kVariants) {
+    SCOPED_TRACE(v.what);
+    Board board;
+    if (v.files) WriteFile(board.List("FILES.3"), *v.files);
+    WriteFile(board.List("UPLOADS.3"), "OLD LIST\r\n");
+    MakeReadOnly(board.List("UPLOADS.3"));
+    BoardRun run;
+    RunOn(board, "3", run);
+    EXPECT_EQ(run.end.exit_code, 5);
+    EXPECT_TRUE(run.end.runtime_error);
+    EXPECT_EQ(ReadFile(board.List("UPLOADS.3")), "OLD LIST\r\n");
+    EXPECT_EQ(ListDirEntries(board), WithFiles(v, {"UPLOADS.3"}));
+    EXPECT_EQ(RowText(run.console.screen, 7), std::string(80, ' '));
+  }
+}
+
+TEST(ListFailure, ADirectoryNamedLikeTheListEndsWithFive) {
+  for (const Variant& v : kVariants) {
+    SCOPED_TRACE(v.what);
+    Board board;
+    if (v.files) WriteFile(board.List("FILES.3"), *v.files);
+    std::filesystem::create_directory(board.List("UPLOADS.3"));
+    BoardRun run;
+    RunOn(board, "3", run);
+    EXPECT_EQ(run.end.exit_code, 5);
+    EXPECT_TRUE(run.end.runtime_error);
+    EXPECT_TRUE(std::filesystem::is_directory(board.List("UPLOADS.3")));
+    EXPECT_EQ(ListDirEntries(board), WithFiles(v, {"UPLOADS.3"}));
+  }
+}
+
+// A file-size limit for this process; writes beyond it fail with EFBIG
+// instead of raising SIGXFSZ. Both are restored when the scope ends.
+struct FileSizeLimit {
+  rlimit old{};
+  void (*old_handler)(int) = SIG_DFL;
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old);
+    old_handler = signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = old;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, old_handler);
+  }
+};
+
+TEST(ListFailure, AWriteFailureEndsWith101AndLeavesNoList) {
+  std::string many;  // more than the write buffer: the limit strikes before the last record
+  for (int i = 0; i < 5000; ++i) many += "C:\\UP\\F" + std::to_string(i) + ".ZIP\r\n";
+  const Variant cases[] = {
+      {"list, failing when it is complete", Files("AB")},
+      {"list, failing on the way", many},
+      {"empty day", std::nullopt},
+  };
+  for (const Variant& v : cases) {
+    SCOPED_TRACE(v.what);
+    Board board;
+    if (v.files) WriteFile(board.List("FILES.3"), *v.files);
+    BoardRun run;
+    {
+      const FileSizeLimit limit(100);
+      RunOn(board, "3", run);
+    }
+    EXPECT_EQ(run.end.exit_code, 101);
+    EXPECT_TRUE(run.end.runtime_error);
+    EXPECT_EQ(ListDirEntries(board), WithFiles(v, {}));
+    EXPECT_EQ(RowText(run.console.screen, 7), std::string(80, ' '));
+    EXPECT_EQ(RowText(run.console.screen, 9), std::string(80, ' '));
+  }
+}
+
+}  // namespace

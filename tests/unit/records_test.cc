@@ -1,0 +1,169 @@
+// Upload records: the bare name of each FILES line, its list cell, and the
+// reading pass that turns a real FILES file into records with the last marked.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "list/records.h"
+#include "platform/platform.h"
+#include "settings/config.h"
+#include "test_support.h"
+#include "util/textio.h"
+
+namespace {
+
+Config UsualColours() {
+  Config c;
+  c.Klor1 = "@X0B";
+  c.Klor3 = "@X0F";
+  return c;
+}
+
+// The cell as the layout table spells it with the usual codes.
+std::string Cell(const std::string& display) { return "@X0B[@X0F" + display + "@X0B]"; }
+
+TEST(ExtractName, TakesTheNameAfterTheDriveAndUpToFiveDirectories) {
+  struct Case {
+    std::string line, name;
+  } const cases[] = {
+      {"C:\\PCB\\UPLOAD\\GAME.ZIP", "GAME.ZIP"},
+      {"C:\\GAME.ZIP", "GAME.ZIP"},
+      {"C:\\A\\B\\C\\D\\F.ZIP", "F.ZIP"},            // five backslashes: the last one cuts
+      {"C:\\A\\B\\C\\D\\E\\F.ZIP", "E\\F.ZIP"},      // the sixth no longer moves the cut
+      {"C:\\A\\B\\C\\D\\E\\F\\G.ZIP", "E\\F\\G.ZIP"},  // seven
+      {"C:\\A\\B\\C\\D\\E\\F\\G\\H.ZIP", "E\\F\\G\\H.ZIP"},  // eight
+      {"C:UPLOAD\\GAME.ZIP", "GAME.ZIP"},            // relative to the drive's directory
+      {"GAME.ZIP", "ME.ZIP"},                        // no drive: two characters go all the same
+      {"", ""},
+      {"C", ""},
+      {"C:", ""},
+      {"C:\\UPLOAD\\", ""},                          // ends in a backslash that cuts
+      {"C:\\A\\B\\C\\D\\E\\", "E\\"},                // ends in the sixth, which does not
+      {"\\\\\\\\\\\\\\\\", "\\"},                   // eight backslashes: two dropped, five cut
+  };
+  for (const Case& c : cases) EXPECT_EQ(ExtractName(c.line), c.name) << "line: " << c.line;
+}
+
+TEST(MakeEntry, RightAlignsToTwelveAndUpperCasesAsciiOnly) {
+  struct Case {
+    std::string line, display;
+  } const cases[] = {
+      {"c:\\pcb\\upload\\game.zip", "    GAME.ZIP"},
+      {"C:\\UP\\ABCDEFGH.ZIP", "ABCDEFGH.ZIP"},            // exactly 12: no blanks
+      {"C:\\UP\\ABCDEFGHI.ZIP", "ABCDEFGHI.ZIP"},          // 13: kept whole, wider cell
+      {"C:\\UP\\averyverylongname.arj", "AVERYVERYLONGNAME.ARJ"},
+      {"C:\\UP\\caf\x82-z{}.zip", "CAF\x82-Z{}.ZIP"},      // 0x82 and the bytes round a-z stay
+      {"C:\\UP\\`az{@AZ[", "    `AZ{@AZ["},
+      {"", "            "},
+      {"C:\\UPLOAD\\", "            "},
+  };
+  const Config config = UsualColours();
+  for (const Case& c : cases) {
+    UploadRecord record;
+    MakeEntry(c.line, config, record);
+    EXPECT_EQ(record.DisplayName, c.display) << "line: " << c.line;
+    EXPECT_EQ(record.Entry, Cell(c.display)) << "line: " << c.line;
+  }
+}
+
+TEST(MakeEntry, LongColourCodesNeverCutTheEntry) {
+  Config config;
+  config.Klor1 = std::string(70, '1');
+  config.Klor3 = std::string(70, '3');
+  UploadRecord record;
+  MakeEntry("C:\\UP\\" + std::string(50, 'N'), config, record);
+  EXPECT_EQ(record.Entry,
+            std::string(70, '1') + "[" + std::string(70, '3') + std::string(50, 'N') + std::string(70, '1') + "]");
+  EXPECT_EQ(record.Entry.size(), 262u);
+}
+
+// The reading pass as the list stage drives it: count, then read until the
+// record marked last.
+struct Pass {
+  int count_error = -1;
+  uint64_t line_count = 0;
+  std::vector<UploadRecord> records;
+};
+
+Pass ReadPass(const std::string& name) {
+  const Config config = UsualColours();
+  platform::Disk disk;
+  Pass pass;
+  pass.count_error = CountLines(disk, name, pass.line_count);
+  TextReader reader;
+  if (OpenReader(disk, name, reader) != platform::kOk) return pass;
+  uint64_t lines_done = 0;
+  std::string line;
+  do {
+    UploadRecord record;
+    ReadRecord(reader, config, pass.line_count, lines_done, line, record);
+    pass.records.push_back(record);
+  } while (!pass.records.back().IsLast && pass.records.size() < 100000);
+  return pass;
+}
+
+std::string Numbered(int count, const char* line_end) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) text += "C:\\UP\\F" + std::to_string(i) + ".ZIP" + line_end;
+  return text;
+}
+
+std::vector<std::string> NumberedNames(int count) {
+  std::vector<std::string> names;
+  for (int i = 1; i <= count; ++i) {
+    const std::string name = "F" + std::to_string(i) + ".ZIP";
+    names.push_back(std::string(12 - name.size(), ' ') + name);
+  }
+  return names;
+}
+
+TEST(ReadingPass, OneRecordPerLineAndOnlyTheLastMarked) {
+  const std::string blanks(12, ' ');
+  struct Case {
+    const char* what;
+    std::string files;
+    std::vector<std::string> names;
+  } const cases[] = {
+      {"CR LF lines", "C:\\UP\\A.ZIP\r\nC:\\UP\\B.ZIP\r\n", {"       A.ZIP", "       B.ZIP"}},
+      {"no line end on the last", "C:\\UP\\A.ZIP\r\nC:\\UP\\B.ZIP", {"       A.ZIP", "       B.ZIP"}},
+      {"LF alone", "C:\\UP\\A.ZIP\nC:\\UP\\B.ZIP\nC:\\UP\\C.ZIP\n",
+       {"       A.ZIP", "       B.ZIP", "       C.ZIP"}},
+      {"CR alone", "C:\\UP\\A.ZIP\rC:\\UP\\B.ZIP\r", {"       A.ZIP", "       B.ZIP"}},
+      {"LF CR is two line ends", "C:\\UP\\A.ZIP\n\rC:\\UP\\B.ZIP", {"       A.ZIP", blanks, "       B.ZIP"}},
+      {"empty line before the end", "C:\\UP\\A.ZIP\r\n\r\n", {"       A.ZIP", blanks}},
+      {"empty lines inside", "\r\nC:\\UP\\A.ZIP\r\n\r\nC:\r\n", {blanks, "       A.ZIP", blanks, blanks}},
+      {"empty file", "", {blanks}},
+      {"Ctrl-Z first", "\x1A" "C:\\UP\\A.ZIP\r\n", {blanks}},
+      {"Ctrl-Z ends the file", "C:\\UP\\A.ZIP\r\n\x1A" "C:\\UP\\B.ZIP\r\n", {"       A.ZIP"}},
+      {"Ctrl-Z inside a line", "C:\\UP\\A.ZIP\x1A" "C:\\UP\\B.ZIP\r\n", {"       A.ZIP"}},
+      {"line beyond 255 cut by the reader", "C:\\" + std::string(300, 'a') + "\r\nC:\\UP\\B.ZIP\r\n",
+       {std::string(252, 'A'), "       B.ZIP"}},
+      {"255 lines", Numbered(255, "\r\n"), NumberedNames(255)},
+      {"256 lines", Numbered(256, "\r\n"), NumberedNames(256)},
+      {"300 lines", Numbered(300, "\r\n"), NumberedNames(300)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    WriteFile(dir / "FILES.3", c.files);
+    const Pass pass = ReadPass(dir / "FILES.3");
+    EXPECT_EQ(pass.count_error, 0);
+    EXPECT_EQ(pass.line_count, c.names.size());
+    ASSERT_EQ(pass.records.size(), c.names.size());
+    for (size_t i = 0; i < c.names.size(); ++i) {
+      EXPECT_EQ(pass.records[i].DisplayName, c.names[i]) << "record " << i + 1;
+      EXPECT_EQ(pass.records[i].Entry, Cell(c.names[i])) << "record " << i + 1;
+      EXPECT_EQ(pass.records[i].IsLast, i + 1 == c.names.size()) << "record " << i + 1;
+    }
+  }
+}
+
+TEST(ReadingPass, AFileThatIsNotThereIsNotCounted) {
+  TempDir dir;
+  platform::Disk disk;
+  uint64_t count = 0;
+  EXPECT_EQ(CountLines(disk, dir / "FILES.3", count), platform::kFileNotFound);
+}
+
+}  // namespace
