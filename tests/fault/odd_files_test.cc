@@ -1,0 +1,161 @@
+// Input files that are no plain files, or far beyond any sane size: other
+// software on the board may leave a FIFO, a directory or a link to a device
+// where a work file belongs. The nightly run must never wait on one.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "fault_support.h"
+
+namespace {
+
+// A generous limit: a run that waits on an input would sit here until killed.
+constexpr int kHangSeconds = 60;
+
+enum class Role { kConfig, kBoardFile, kFiles, kSizes };
+enum class Kind { kFifo, kDirectory, kLinkToZero, kLinkToTty, kLinkToPty };
+
+std::string RoleName(Role role) {
+  switch (role) {
+    case Role::kConfig: return "Config";
+    case Role::kBoardFile: return "BoardFile";
+    case Role::kFiles: return "Files";
+    case Role::kSizes: return "Sizes";
+  }
+  return "";
+}
+
+std::string KindName(Kind kind) {
+  switch (kind) {
+    case Kind::kFifo: return "Fifo";
+    case Kind::kDirectory: return "Directory";
+    case Kind::kLinkToZero: return "LinkToDevZero";
+    case Kind::kLinkToTty: return "LinkToDevTty";
+    case Kind::kLinkToPty: return "LinkToTerminal";
+  }
+  return "";
+}
+
+// A pseudo-terminal whose slave side nobody writes to: a read from it blocks.
+struct Pty {
+  int master = -1;
+  std::string slave;
+  Pty() {
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0) slave = ptsname(master);
+  }
+  ~Pty() {
+    if (master >= 0) close(master);
+  }
+};
+
+void PrintTo(Role role, std::ostream* os) { *os << RoleName(role); }
+void PrintTo(Kind kind, std::ostream* os) { *os << KindName(kind); }
+
+using SpecialCase = std::tuple<Role, Kind>;
+
+class SpecialInput : public testing::TestWithParam<SpecialCase> {};
+
+// A FIFO, directory or device in place of an input is never opened and counts
+// as absent: no configuration (1), an empty PCBOARD.DAT (highest conference 0,
+// so conference 3 is refused: 2), no FILES.3 (the empty-day list), no SIZE.3
+// (total 0).
+TEST_P(SpecialInput, NeverBlocksAndCountsAsAbsent) {
+  const auto [role, kind] = GetParam();
+  Board board;
+  WriteFile(board.List("FILES.3"), "C:\\UP\\A.ZIP\r\nC:\\UP\\B.ZIP\r\n");
+  WriteFile(board.List("SIZE.3"), "100\r\n200\r\n");
+  const std::string yesterday = "yesterday's list\r\n";
+  WriteFile(board.List("UPLOADS.3"), yesterday);
+
+  const std::string target = role == Role::kConfig      ? board.config
+                             : role == Role::kBoardFile ? board.pcb + "/PCBOARD.DAT"
+                             : role == Role::kFiles     ? board.List("FILES.3")
+                                                        : board.List("SIZE.3");
+  std::filesystem::remove(target);
+  Pty pty;
+  switch (kind) {
+    case Kind::kFifo: ASSERT_EQ(mkfifo(target.c_str(), 0666), 0); break;
+    case Kind::kDirectory: std::filesystem::create_directory(target); break;
+    case Kind::kLinkToZero: std::filesystem::create_symlink("/dev/zero", target); break;
+    case Kind::kLinkToTty: {
+      const int fd = open("/dev/tty", O_RDONLY | O_NOCTTY);
+      if (fd < 0) GTEST_SKIP() << "this test has no terminal to link to";
+      close(fd);
+      std::filesystem::create_symlink("/dev/tty", target);
+      break;
+    }
+    case Kind::kLinkToPty:
+      if (pty.slave.empty()) GTEST_SKIP() << "no pseudo-terminal on this machine";
+      std::filesystem::create_symlink(pty.slave, target);
+      break;
+  }
+  const Snapshot inputs = TakeSnapshot(InputFiles(board, "3"));
+
+  ProcessOptions options;
+  options.timeout_seconds = kHangSeconds;
+  const ProcessResult r = RunUploadsBinary({board.config, "3"}, options);
+
+  EXPECT_TRUE(Unchanged(inputs));
+  EXPECT_EQ(DirectoryNames(board.lists), (std::vector<std::string>{"FILES.3", "SIZE.3", "UPLOADS.3"}));
+  const std::string list = ReadFile(board.List("UPLOADS.3"));
+  switch (role) {
+    case Role::kConfig:
+      EXPECT_TRUE(EndedWith(r, 1, Stdout::kEmpty));
+      EXPECT_EQ(list, yesterday);  // nothing is erased before the settings pass
+      break;
+    case Role::kBoardFile:
+      EXPECT_TRUE(EndedWith(r, 2, Stdout::kEmpty));
+      EXPECT_EQ(list, yesterday);
+      break;
+    case Role::kFiles:
+      EXPECT_TRUE(EndedWith(r, 0, Stdout::kEmpty));
+      EXPECT_EQ(list, ExpectedEmptyDay());
+      break;
+    case Role::kSizes:
+      EXPECT_TRUE(EndedWith(r, 0, Stdout::kEmpty));
+      EXPECT_EQ(list, Board::Lines({ExpectedTitle(), "", ExpectedTopRule(),
+                                    "@X09\xB3 @X01\xAF @X0B[@X0F       A.ZIP@X0B]@X01 \xED @X0B[@X0F       B.ZIP@X0B]" +
+                                        std::string(34, ' ') + "@X09 \xB3",
+                                    ExpectedCreditRule(), "", ExpectedTotalLine("         0")}));
+      break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fault, SpecialInput,
+                         testing::Combine(testing::Values(Role::kConfig, Role::kBoardFile, Role::kFiles, Role::kSizes),
+                                          testing::Values(Kind::kFifo, Kind::kDirectory, Kind::kLinkToZero,
+                                                          Kind::kLinkToTty, Kind::kLinkToPty)),
+                         [](const testing::TestParamInfo<SpecialCase>& info) {
+                           return RoleName(std::get<0>(info.param)) + KindName(std::get<1>(info.param));
+                         });
+
+// One 50 MB line with no line end is cut at 255 characters: one record whose
+// name is what the cut leaves after the last backslash, in one box.
+TEST(Fault, FiftyMegabyteLineGivesOneCutRecord) {
+  Board board;
+  WriteFile(board.List("FILES.3"), "C:\\UP\\" + std::string(50'000'000, 'A'));
+  const Snapshot inputs = TakeSnapshot(InputFiles(board, "3"));
+
+  ProcessOptions options;
+  options.timeout_seconds = 120;  // the line is read twice, slowly under valgrind
+  const ProcessResult r = RunUploadsBinary({board.config, "3"}, options);
+
+  EXPECT_TRUE(EndedWith(r, 0, Stdout::kEmpty));
+  EXPECT_TRUE(Unchanged(inputs));
+  EXPECT_EQ(DirectoryNames(board.lists), (std::vector<std::string>{"FILES.3", "UPLOADS.3"}));
+  // The first 255 characters are "C:\UP\" and 249 'A's; the drive goes, the
+  // cut falls on the second backslash, and the name is the 249 'A's. The cell
+  // is 4 + 1 + 4 + 249 + 4 + 1 = 263 characters, longer than a row, so the
+  // completion adds no blanks, only the right edge.
+  const std::string row = "@X09\xB3 @X01\xAF @X0B[@X0F" + std::string(249, 'A') + "@X0B]" + "@X09 \xB3";
+  EXPECT_EQ(ReadFile(board.List("UPLOADS.3")),
+            Board::Lines({ExpectedTitle(), "", ExpectedTopRule(), row, ExpectedCreditRule(), "",
+                          ExpectedTotalLine("         0")}));
+}
+
+}  // namespace
