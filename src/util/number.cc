@@ -11,7 +11,8 @@ int HexDigit(char c) {
 
 // Magnitudes above this can never be in range, whatever the sign.
 constexpr uint64_t kDecimalLimit = uint64_t{1} << 63;
-constexpr uint64_t kHexLimit = 0xFFFFFFFFu;
+// "$" takes one to eight digits: 32 bits.
+constexpr int kHexDigits = 8;
 
 }  // namespace
 
@@ -49,10 +50,8 @@ void Feed(NumberScan& s, char c) {
         s.state = State::kBad;
       } else {
         s.state = State::kHex;
-        if (!s.overflow) {
-          s.magnitude = s.magnitude * 16 + static_cast<uint64_t>(d);
-          if (s.magnitude > kHexLimit) s.overflow = true;
-        }
+        if (++s.hex_digits > kHexDigits) s.overflow = true;
+        if (!s.overflow) s.magnitude = s.magnitude * 16 + static_cast<uint64_t>(d);
       }
       return;
     case State::kBad:

@@ -13,11 +13,13 @@ struct NumberScan {
   bool negative = false;
   bool overflow = false;
   uint64_t magnitude = 0;
+  int hex_digits = 0;
 };
 
 void Feed(NumberScan& scan, char c);
 // The value when the bytes fed form a number within [min, max]. Decimal values
-// must lie in the range; "$" takes up to 32 bits as a two's-complement value.
+// must lie in the range; "$" takes one to eight hexadecimal digits as a 32-bit
+// two's-complement value.
 std::optional<int64_t> Finish(const NumberScan& scan, int64_t min, int64_t max);
 
 // A whole word as a number, by the rules above.
