@@ -11,10 +11,11 @@ std::string Repeat(std::string_view glyph, int times) {
 }
 
 // The last row's blanks and right edge, counted on the assumption of
-// four-character colour codes: E is the cell's length in characters.
+// four-character colour codes: E is the cell's length in characters. The
+// start value is a plain number: a cell too long for the row gets no blanks.
 void CompleteRow(const ListBox& box, int cell, std::string& entry) {
-  const int e = static_cast<int>(entry.size());
-  const int start = (cell == 1 ? e : cell == 2 ? 2 * e - 9 : 3 * e - 18) & 0xFF;
+  const int64_t e = static_cast<int64_t>(entry.size());
+  const int64_t start = cell == 1 ? e : cell == 2 ? 2 * e - 9 : 3 * e - 18;
   if (start <= 76) entry.append(static_cast<size_t>(77 - start), ' ');
   entry += box.row_end;
 }
