@@ -50,7 +50,7 @@ void Feed(NumberScan& s, char c) {
         s.state = State::kBad;
       } else {
         s.state = State::kHex;
-        if (++s.hex_digits > kHexDigits) s.overflow = true;
+        if (!s.overflow && ++s.hex_digits > kHexDigits) s.overflow = true;
         if (!s.overflow) s.magnitude = s.magnitude * 16 + static_cast<uint64_t>(d);
       }
       return;
