@@ -1,0 +1,245 @@
+// The board's system file PCBOARD.DAT: port, speed and highest conference,
+// rows 4 and 5, and the check of the requested conference.
+#include "board.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "settings/board.h"
+#include "settings/config.h"
+#include "util/screen.h"
+
+namespace {
+
+struct Watchdog {
+  Watchdog() { alarm(20); }
+  ~Watchdog() { alarm(0); }
+};
+
+std::string Row(std::string text) {
+  text.resize(80, ' ');
+  return text;
+}
+
+void ExpectAt(const Screen& s, int column, int row, const std::string& text, int colour) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const Cell& cell = CellAt(s, column + static_cast<int>(i), row);
+    ASSERT_EQ(cell.ch, static_cast<uint8_t>(text[i])) << "column " << column + static_cast<int>(i) << " row " << row;
+    ASSERT_EQ(cell.colour, colour) << "column " << column + static_cast<int>(i) << " row " << row;
+  }
+}
+
+// PCBOARD.DAT with line n holding "line n", and the three lines that matter set.
+std::string BoardFile(const std::string& port, const std::string& baud, const std::string& high,
+                      const std::string& end = "\r\n", int lines = 300) {
+  std::string text;
+  for (int n = 1; n <= lines; ++n) {
+    const std::string line = n == 52 ? port : n == 53 ? baud : n == 108 ? high : "line " + std::to_string(n);
+    text += line + end;
+  }
+  return text;
+}
+
+// The board stage as the run reaches it: row 3 ends in "DONE".
+struct Stage {
+  Screen screen;
+  BoardInfo board;
+  int32_t conference = 999;
+  Outcome end;
+};
+
+Stage Read(platform::Disk& disk, const std::string& pcboard_path, const std::string& argument) {
+  Stage r;
+  ClearScreen(r.screen);
+  GotoXY(r.screen, 1, 3);
+  Write(r.screen, "\xFE Reading Config : DONE");
+  Config config;
+  config.PCBoardPath = pcboard_path;
+  r.end = ReadBoardFile(r.screen, disk, config, argument, r.board, r.conference);
+  return r;
+}
+
+Stage Read(const std::string& pcboard_path, const std::string& argument) {
+  platform::Disk disk;
+  return Read(disk, pcboard_path, argument);
+}
+
+TEST(ReadBoardFile, LinesFiftyTwoFiftyThreeAndOneHundredEightAreUsed) {
+  Board b;
+  WriteFile(b.pcb + "/PCBOARD.DAT", BoardFile("COM2:", "19200", "7"));
+  const Stage r = Read(b.pcb, "7");
+  ASSERT_FALSE(r.end.has_value()) << "conference equal to the highest is accepted";
+  EXPECT_EQ(r.board.PortText, "COM2:");
+  EXPECT_EQ(r.board.BaudText, "19200");
+  EXPECT_EQ(r.board.HighConference, 7);
+  EXPECT_EQ(r.conference, 7);
+
+  // "Memory available [", the kilobytes as digits, "Kb]".
+  const std::string row4 = RowText(r.screen, 4);
+  const std::string prefix = "\xFE Memory available [";
+  const size_t digits_end = row4.find_first_not_of("0123456789", prefix.size());
+  EXPECT_EQ(row4.substr(0, prefix.size()), prefix);
+  EXPECT_GT(digits_end, prefix.size()) << row4;
+  EXPECT_EQ(row4.substr(digits_end), Row("Kb]").substr(0, 80 - digits_end)) << row4;
+  ExpectAt(r.screen, 1, 4, "\xFE ", kLightBlue);
+  ExpectAt(r.screen, 3, 4, "Memory available [", kWhite);
+  EXPECT_EQ(RowText(r.screen, 5), Row("\xFE COM2 set at [19200] baud rate "));
+  ExpectAt(r.screen, 1, 5, "\xFE ", kLightBlue);
+  ExpectAt(r.screen, 3, 5, "COM2 set at [19200] baud rate ", kWhite);
+  EXPECT_EQ(r.screen.column, 1) << "the line of row 5 is ended";
+  EXPECT_EQ(r.screen.row, 6);
+}
+
+TEST(ReadBoardFile, LineEndsReadAlike) {
+  Board b;
+  for (const std::string end : {"\r\n", "\r", "\n"}) {
+    WriteFile(b.pcb + "/PCBOARD.DAT", BoardFile("COM1:", "38400", "12", end));
+    const Stage r = Read(b.pcb, "12");
+    EXPECT_FALSE(r.end.has_value());
+    EXPECT_EQ(r.board.HighConference, 12) << "line end " << int{end.back()};
+    EXPECT_EQ(r.board.PortText, "COM1:");
+    EXPECT_EQ(r.board.BaudText, "38400");
+  }
+}
+
+TEST(ReadBoardFile, ThePortLosesItsFifthCharacterOnly) {
+  Board b;
+  struct Case {
+    std::string port;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"COM1:", "COM1"}, {"COM1", "COM1"},    {"COM", "COM"},          {"", ""},
+      {"COM12", "COM1"}, {"COM1:X", "COM1X"}, {"\x1b[2J:", "\x1b[2J"}, {std::string(100, 'P'), std::string(69, 'P')},
+  };
+  for (const Case& c : cases) {
+    WriteFile(b.pcb + "/PCBOARD.DAT", BoardFile(c.port, "\x1b[0m", "12"));
+    const Stage r = Read(b.pcb, "3");
+    ASSERT_FALSE(r.end.has_value());
+    EXPECT_EQ(r.board.PortText, c.port.substr(0, 70));
+    // Bytes stay bytes: an escape in the port or speed is a glyph on row 5.
+    const std::string row5 = "\xFE " + c.shown + " set at [\x1b[0m] baud rate ";
+    const std::string rows = RowText(r.screen, 5) + RowText(r.screen, 6);  // a long port wraps
+    EXPECT_EQ(rows.substr(0, row5.size()), row5) << "port '" << c.port << "'";
+  }
+}
+
+TEST(ReadBoardFile, WithoutAReadableFileEveryLineIsEmpty) {
+  Board b;
+  std::filesystem::remove(b.pcb + "/PCBOARD.DAT");
+  std::filesystem::create_directories(b.root / "dir/PCBOARD.DAT");
+  std::filesystem::create_directories(b.root / "fifo");
+  mkfifo((b.root / "fifo/PCBOARD.DAT").c_str(), 0666);
+  Watchdog watchdog;
+  for (const std::string& path :
+       {b.pcb, b.root / "nowhere", b.root / "dir", b.root / "fifo", std::string("C:\\PCB"), std::string("C:")}) {
+    SCOPED_TRACE(path);
+    Stage r = Read(path, "0");
+    ASSERT_FALSE(r.end.has_value());
+    EXPECT_EQ(r.board.HighConference, 0);
+    EXPECT_EQ(RowText(r.screen, 5), Row("\xFE  set at [] baud rate "));
+    EXPECT_EQ(r.screen.row, 6);
+    r = Read(path, "1");
+    ASSERT_TRUE(r.end.has_value());
+    EXPECT_EQ(r.end->exit_code, 2);
+  }
+}
+
+TEST(ReadBoardFile, HighestConferenceFromLine108) {
+  Board b;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int32_t high;
+  };
+  const std::vector<Case> cases = {
+      {"a number", BoardFile("COM1:", "38400", "12"), 12},
+      {"blanks in front", BoardFile("COM1:", "38400", "  12"), 12},
+      {"hexadecimal", BoardFile("COM1:", "38400", "$C"), 12},
+      {"a blank behind", BoardFile("COM1:", "38400", "12 "), 0},
+      {"empty", BoardFile("COM1:", "38400", ""), 0},
+      {"negative", BoardFile("COM1:", "38400", "-1"), -1},
+      {"beyond 16 bits", BoardFile("COM1:", "38400", "70000"), 70000},
+      {"beyond 32 bits", BoardFile("COM1:", "38400", "4294967308"), 0},
+      {"107 lines", BoardFile("COM1:", "38400", "12", "\r\n", 107), 0},
+      {"108 lines, the last without a line end", BoardFile("COM1:", "38400", "12", "\r\n", 107) + "12", 12},
+      {"Ctrl-Z before line 108", BoardFile("COM1:", "38400", "12", "\r\n", 100) + "\x1a" + BoardFile("", "", "12"), 0},
+      {"a long line 107 does not spill into 108",
+       BoardFile("COM1:", "38400", "12", "\r\n", 106) + std::string(100000, '9') + "\r\n12\r\n", 12},
+  };
+  for (const Case& c : cases) {
+    WriteFile(b.pcb + "/PCBOARD.DAT", c.bytes);
+    const Stage r = Read(b.pcb, "-5");
+    EXPECT_EQ(r.board.HighConference, c.high) << c.what;
+  }
+}
+
+TEST(ReadBoardFile, AConferenceAboveTheHighestEndsWithTwo) {
+  Board b(12);
+  struct Case {
+    std::string argument;
+    int32_t conference;
+    bool accepted;
+  };
+  const std::vector<Case> cases = {
+      {"12", 12, true},
+      {"0", 0, true},
+      {"-5", -5, true},
+      {"abc", 0, true},
+      {"3 ", 0, true},
+      {"007", 7, true},
+      {"$C", 12, true},
+      {"13", 13, false},
+      {"+13", 13, false},
+      {"0013", 13, false},
+      {"$d", 13, false},
+      {"32768", 32768, false},
+      {"2147483647", 2147483647, false},
+      {"2147483648", 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("argument '" + c.argument + "'");
+    const Stage r = Read(b.pcb, c.argument);
+    EXPECT_EQ(r.conference, c.conference);
+    if (c.accepted) {
+      EXPECT_FALSE(r.end.has_value());
+      EXPECT_EQ(r.screen.column, 1);
+      EXPECT_EQ(r.screen.row, 6);
+      continue;
+    }
+    ASSERT_TRUE(r.end.has_value());
+    EXPECT_EQ(r.end->exit_code, 2);
+    EXPECT_FALSE(r.end->runtime_error);
+    // The converted number, not the argument's text, directly behind row 5.
+    const std::string base = "\xFE COM1 set at [38400] baud rate ";
+    const std::string message = "\xAF INVALID CONFERENCE " + std::to_string(c.conference);
+    EXPECT_EQ(RowText(r.screen, 5), Row(base + message));
+    ExpectAt(r.screen, static_cast<int>(base.size()) + 1, 5, message, kLightRed);
+    EXPECT_EQ(r.screen.column, static_cast<int>(base.size() + message.size()) + 1) << "no line end";
+    EXPECT_EQ(r.screen.row, 5);
+    EXPECT_EQ(r.screen.colour, kWhite);
+  }
+}
+
+TEST(ReadBoardFile, ThePcboardPathFollowsTheDosRules) {
+  Board b;
+  WriteFile(b.pcb + "/PCBOARD.DAT", BoardFile("COM1:", "38400", "7"));
+  // Relative to the list directory, which the configuration stage made current.
+  platform::Disk disk;
+  ASSERT_EQ(platform::ChangeDir(disk, b.lists), platform::kOk);
+  EXPECT_EQ(Read(disk, "..\\pcb", "0").board.HighConference, 7);
+  EXPECT_EQ(Read(disk, "pcb", "0").board.HighConference, 0) << "not from the board's root";
+
+  EXPECT_EQ(Read(b.root / "PCB", "0").board.HighConference, 7) << "directory in another case";
+  std::filesystem::rename(b.pcb + "/PCBOARD.DAT", b.pcb + "/pcboard.dat");
+  EXPECT_EQ(Read(b.pcb, "0").board.HighConference, 7) << "file in another case";
+  EXPECT_EQ(Read(b.pcb + "\\", "0").board.HighConference, 7) << "a separator behind the path";
+}
+
+}  // namespace

@@ -1,0 +1,201 @@
+// The shared file and screen helpers: the centred title, the existence test
+// that guards every list file, and the erase of old lists.
+#include "util/files.h"
+
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+#include "util/screen.h"
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+// Runs `body` in a child process as the unprivileged user nobody; the child's
+// exit code is the result (-1 when it did not exit normally).
+int AsNobody(const std::function<int()>& body) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(98);
+    _exit(body());
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Kills the test process, rather than letting it hang, if a call blocks.
+struct Watchdog {
+  Watchdog() { alarm(20); }
+  ~Watchdog() { alarm(0); }
+};
+
+// Distinct letters so that every cell shows which byte landed there.
+std::string Text(size_t length) {
+  std::string text(length, ' ');
+  for (size_t i = 0; i < length; ++i) text[i] = static_cast<char>('A' + i % 26);
+  return text;
+}
+
+TEST(WriteCentered, ColumnByLength) {
+  const std::vector<std::pair<size_t, int>> table = {{0, 40}, {1, 39}, {10, 35}, {11, 34}, {66, 7},
+                                                     {67, 6}, {76, 2}, {77, 1},  {78, 1}};
+  for (const auto& [length, column] : table) {
+    SCOPED_TRACE(testing::Message() << "length " << length);
+    Screen s;
+    ClearScreen(s);
+    GotoXY(s, 5, 9);
+    SetColour(s, kWhite);
+    const std::string text = Text(length);
+    WriteCentered(s, text, 3);
+    for (size_t i = 0; i < length; ++i) {
+      const Cell& cell = CellAt(s, column + static_cast<int>(i), 3);
+      ASSERT_EQ(cell.ch, static_cast<uint8_t>(text[i])) << "byte " << i;
+      ASSERT_EQ(cell.colour, kWhite);
+    }
+    EXPECT_EQ(s.column, column + static_cast<int>(length)) << "cursor behind the text";
+    EXPECT_EQ(s.row, 3);
+    EXPECT_EQ(s.colour, kWhite) << "the colour stays as it was";
+    if (column > 1) {
+      EXPECT_EQ(CellAt(s, column - 1, 3).ch, ' ');
+    }
+    EXPECT_EQ(CellAt(s, 5, 9).ch, ' ') << "nothing at the old cursor";
+  }
+}
+
+TEST(WriteCentered, From79CharactersTheCursorDoesNotMove) {
+  for (const size_t length : {79u, 80u, 81u, 160u, 255u}) {
+    SCOPED_TRACE(testing::Message() << "length " << length);
+    Screen s;
+    ClearScreen(s);
+    GotoXY(s, 5, 9);
+    const std::string text = Text(length);
+    WriteCentered(s, text, 3);
+    EXPECT_EQ(RowText(s, 3), std::string(80, ' ')) << "the given row is not used";
+    // From column 5 of row 9 on, wrapping at the right edge.
+    for (size_t i = 0; i < length; ++i) {
+      const int at = 8 * 80 + 4 + static_cast<int>(i);
+      ASSERT_EQ(CellAt(s, at % 80 + 1, at / 80 + 1).ch, static_cast<uint8_t>(text[i])) << "byte " << i;
+    }
+    const int end = 8 * 80 + 4 + static_cast<int>(length);
+    EXPECT_EQ(s.column, end % 80 + 1);
+    EXPECT_EQ(s.row, end / 80 + 1);
+  }
+}
+
+TEST(WriteCentered, ARowOffTheScreenLeavesTheCursorWhereItStood) {
+  for (const int row : {0, 26, -1, 255}) {
+    SCOPED_TRACE(testing::Message() << "row " << row);
+    Screen s;
+    ClearScreen(s);
+    GotoXY(s, 5, 9);
+    WriteCentered(s, "abc", row);
+    EXPECT_EQ(RowText(s, 9).substr(4, 3), "abc") << "written from the old cursor, not from column 38";
+    EXPECT_EQ(s.column, 8);
+    EXPECT_EQ(s.row, 9);
+  }
+}
+
+// A directory with one of everything the existence tests meet.
+struct Entries {
+  TempDir dir;
+  std::string plain = dir / "FILES.3";
+  std::string empty = dir / "EMPTY.3";
+  std::string read_only = dir / "UPLOADS.5";
+  std::string directory = dir / "UPLOADS.4";
+  std::string fifo = dir / "PIPE.1";
+  Entries() {
+    WriteFile(plain, "C:\\UP\\A.ZIP\r\n");
+    WriteFile(empty, "");
+    WriteFile(read_only, "old list\r\n");
+    MakeReadOnly(read_only);
+    mkdir(directory.c_str(), 0755);
+    mkfifo(fifo.c_str(), 0666);
+  }
+};
+
+TEST(FileExists, TrueOnlyForAFileThatOpensForReadingAndWriting) {
+  Entries e;
+  Watchdog watchdog;  // a FIFO opened the ordinary way would block here
+  platform::Disk disk;
+  struct Case {
+    const char* what;
+    std::string name;
+    bool exists;
+    bool readable;
+  };
+  const std::vector<Case> cases = {
+      {"empty name", "", false, false},
+      {"missing file", e.dir / "FILES.9", false, false},
+      {"missing directory on the way", e.dir / "nowhere/FILES.3", false, false},
+      {"a file taken for a directory", e.plain + "/x", false, false},
+      {"a directory", e.directory, false, false},
+      // The read-only attribute holds for root too, who could write anyway.
+      {"read-only file", e.read_only, false, true},
+      {"empty file", e.empty, true, true},
+      {"plain file", e.plain, true, true},
+      {"FIFO", e.fifo, false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FileExists(disk, c.name), c.exists) << c.what;
+    EXPECT_EQ(FileReadable(disk, c.name), c.readable) << c.what;
+  }
+  EXPECT_EQ(ReadFile(e.plain), "C:\\UP\\A.ZIP\r\n") << "the test reads and writes nothing";
+  EXPECT_EQ(ReadFile(e.empty), "");
+}
+
+TEST(DeleteIfExists, ErasesAFileAndLeavesAnythingElseWithoutAWord) {
+  Entries e;
+  Watchdog watchdog;
+  platform::Disk disk;
+  for (const std::string& name : {e.dir / "UPLOADS.9", e.read_only, e.directory, e.fifo, std::string()}) {
+    const Outcome end = DeleteIfExists(disk, name);
+    EXPECT_FALSE(end.has_value()) << name;
+  }
+  EXPECT_TRUE(PathExists(e.read_only));
+  EXPECT_EQ(ReadFile(e.read_only), "old list\r\n");
+  EXPECT_TRUE(PathExists(e.directory));
+  EXPECT_TRUE(PathExists(e.fifo));
+
+  for (const std::string& name : {e.plain, e.empty}) {
+    EXPECT_FALSE(DeleteIfExists(disk, name).has_value()) << name;
+    EXPECT_FALSE(PathExists(name)) << name;
+  }
+}
+
+// A list the sysop's account may write but not erase: nobody owns the file,
+// root owns the directory.
+TEST(DeleteIfExists, AFileThatCannotBeErasedEndsTheRunWithFive) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to arrange a file that opens for writing but cannot be erased";
+  TempDir root;
+  chmod(root.path.c_str(), 0755);
+  const std::string locked = root / "locked";
+  ASSERT_EQ(mkdir(locked.c_str(), 0755), 0);
+  const std::string victim = locked + "/UPLOADS.3";
+  WriteFile(victim, "old list\r\n");
+  ASSERT_EQ(chown(victim.c_str(), kNobody, kNobody), 0);
+  chmod(victim.c_str(), 0644);
+
+  const int code = AsNobody([&] {
+    platform::Disk disk;
+    if (!FileExists(disk, victim)) return 10;
+    const Outcome end = DeleteIfExists(disk, victim);
+    if (!end) return 11;
+    if (!end->runtime_error) return 12;
+    return end->exit_code;
+  });
+  EXPECT_EQ(code, 5) << "10: not accepted, 11: no ending, 12: no run-time error line";
+  EXPECT_EQ(ReadFile(victim), "old list\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,236 @@
+// The platform layer's DOS names over a POSIX file system: separators, case,
+// drives, error numbers, and the replacement that UPLOADS is written through.
+#include "platform/platform.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace {
+
+using platform::Access;
+using platform::Disk;
+using platform::File;
+
+// The names in a directory, sorted, as the file system has them.
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string Slurp(File& file) {
+  std::string text;
+  char buffer[7];  // small, so a read never takes the whole file at once
+  for (;;) {
+    size_t got = 0;
+    if (platform::Read(file, buffer, sizeof buffer, got) != platform::kOk || got == 0) return text;
+    text.append(buffer, got);
+  }
+}
+
+std::string Backslashed(std::string path) {
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
+// root/lists/FILES.3 and root/lists/sub/SIZE.3, with the disk in root.
+struct Tree {
+  TempDir root;
+  Disk disk;
+  Tree() {
+    std::filesystem::create_directories(root / "lists/sub");
+    WriteFile(root / "lists/FILES.3", "C:\\UP\\A.ZIP\r\n");
+    WriteFile(root / "lists/sub/SIZE.3", "1024\r\n");
+    EXPECT_EQ(platform::ChangeDir(disk, root.path), platform::kOk);
+  }
+};
+
+TEST(DosNames, BackslashAndSlashBothSeparate) {
+  Tree t;
+  for (const std::string& name :
+       std::vector<std::string>{"lists\\FILES.3", "lists/FILES.3", "lists\\\\FILES.3", "lists\\sub\\..\\FILES.3",
+                                "lists/sub\\SIZE.3", Backslashed(t.root / "lists/FILES.3")}) {
+    File file;
+    EXPECT_EQ(platform::Open(t.disk, name, Access::kRead, file), platform::kOk) << name;
+  }
+}
+
+TEST(DosNames, APartThatDiffersInCaseOnlyIsFoundPartByPart) {
+  Tree t;
+  for (const std::string name : {"LISTS\\files.3", "Lists\\Files.3", "lists\\SUB\\size.3", "LISTS/SUB/Size.3"}) {
+    File file;
+    ASSERT_EQ(platform::Open(t.disk, name, Access::kRead, file), platform::kOk) << name;
+    EXPECT_FALSE(Slurp(file).empty()) << name;
+  }
+  // Case only: a name that differs in anything else is still missing.
+  File file;
+  EXPECT_EQ(platform::Open(t.disk, "lists\\FILES.33", Access::kRead, file), platform::kFileNotFound);
+  EXPECT_EQ(platform::Open(t.disk, "listz\\FILES.3", Access::kRead, file), platform::kPathNotFound);
+  // The exact name wins over a differently cased neighbour.
+  WriteFile(t.root / "lists/files.3", "other\r\n");
+  ASSERT_EQ(platform::Open(t.disk, "lists\\FILES.3", Access::kRead, file), platform::kOk);
+  EXPECT_EQ(Slurp(file), "C:\\UP\\A.ZIP\r\n");
+}
+
+TEST(DosNames, ErrorNumbers) {
+  Tree t;
+  mkdir((t.root / "lists/UPLOADS.4").c_str(), 0755);
+  WriteFile(t.root / "lists/UPLOADS.5", "old\r\n");
+  MakeReadOnly(t.root / "lists/UPLOADS.5");
+  struct Case {
+    const char* name;
+    Access access;
+    int error;
+  };
+  const std::vector<Case> cases = {
+      {"C:\\X", Access::kRead, platform::kPathNotFound},  // no drives on POSIX
+      {"c:lists\\FILES.3", Access::kRead, platform::kPathNotFound},
+      {"nowhere\\FILES.3", Access::kRead, platform::kPathNotFound},
+      {"lists\\FILES.3\\x", Access::kRead, platform::kPathNotFound},  // a part that is no directory
+      {"lists\\FILES.9", Access::kRead, platform::kFileNotFound},
+      {"", Access::kRead, platform::kFileNotFound},
+      {"lists\\UPLOADS.4", Access::kRead, platform::kAccessDenied},  // a directory
+      {"lists", Access::kReadWrite, platform::kAccessDenied},
+      {"lists\\UPLOADS.5", Access::kReadWrite, platform::kAccessDenied},  // read-only, root or not
+      {"lists\\UPLOADS.5", Access::kRead, platform::kOk},
+      {"lists\\FILES.3", Access::kReadWrite, platform::kOk},
+  };
+  for (const Case& c : cases) {
+    File file;
+    EXPECT_EQ(platform::Open(t.disk, c.name, c.access, file), c.error) << "'" << c.name << "'";
+  }
+  EXPECT_EQ(platform::Erase(t.disk, "lists\\UPLOADS.5"), platform::kAccessDenied);
+  EXPECT_EQ(platform::Erase(t.disk, "lists\\UPLOADS.4"), platform::kAccessDenied);
+  EXPECT_EQ(platform::Erase(t.disk, "lists\\UPLOADS.9"), platform::kFileNotFound);
+  EXPECT_EQ(platform::Erase(t.disk, "nowhere\\UPLOADS.9"), platform::kPathNotFound);
+  EXPECT_TRUE(PathExists(t.root / "lists/UPLOADS.5"));
+  EXPECT_EQ(platform::Erase(t.disk, "LISTS\\files.3"), platform::kOk);
+  EXPECT_FALSE(PathExists(t.root / "lists/FILES.3"));
+
+  EXPECT_NE(platform::SelectDrive(t.disk, 'C'), platform::kOk);
+  EXPECT_EQ(platform::ChangeDir(t.disk, "C:\\"), platform::kPathNotFound);
+  EXPECT_EQ(platform::ChangeDir(t.disk, "nowhere"), platform::kPathNotFound);
+  EXPECT_EQ(platform::ChangeDir(t.disk, "lists\\UPLOADS.5"), platform::kPathNotFound);
+}
+
+TEST(DosNames, ChangeDirMovesTheRunsDiskNotTheProcess) {
+  Tree t;
+  const std::string before = std::filesystem::current_path();
+  ASSERT_EQ(platform::ChangeDir(t.disk, "LISTS"), platform::kOk);
+  EXPECT_EQ(std::filesystem::current_path().string(), before);
+  File file;
+  EXPECT_EQ(platform::Open(t.disk, "files.3", Access::kRead, file), platform::kOk) << "relative to the disk";
+  ASSERT_EQ(platform::ChangeDir(t.disk, "sub"), platform::kOk);
+  EXPECT_EQ(platform::Open(t.disk, "SIZE.3", Access::kRead, file), platform::kOk);
+
+  std::vector<std::string> names;
+  ASSERT_EQ(platform::ListDirectory(t.disk, ".", names), platform::kOk);
+  EXPECT_EQ(names, std::vector<std::string>{"SIZE.3"}) << "no . or ..";
+  EXPECT_EQ(platform::ListDirectory(t.disk, "nowhere", names), platform::kPathNotFound);
+}
+
+TEST(DosNames, TooManyOpenFilesIsFour) {
+  TempDir dir;
+  WriteFile(dir / "FILES.3", "x");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    Disk disk;
+    const rlimit limit{32, 32};
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(90);
+    std::vector<File> files(64);
+    for (File& file : files) {
+      const int err = platform::Open(disk, dir / "FILES.3", Access::kRead, file);
+      if (err != platform::kOk) _exit(err);
+    }
+    _exit(91);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), platform::kTooManyOpenFiles);
+}
+
+TEST(Replacement, NothingAppearsUnderTheFinalNameBeforeTheCommit) {
+  Tree t;
+  File file;
+  ASSERT_EQ(platform::CreateReplacement(t.disk, "LISTS\\UPLOADS.3", file), platform::kOk);
+  ASSERT_EQ(platform::Write(file, "new list\r\n", 10), platform::kOk);
+  EXPECT_FALSE(PathExists(t.root / "lists/UPLOADS.3"));
+  ASSERT_EQ(platform::CommitReplacement(file), platform::kOk);
+  // The directory matched in another case; the new file takes the name as formed.
+  EXPECT_EQ(Names(t.root / "lists"), (std::vector<std::string>{"FILES.3", "UPLOADS.3", "sub"}));
+  EXPECT_EQ(ReadFile(t.root / "lists/UPLOADS.3"), "new list\r\n");
+}
+
+TEST(Replacement, TakesThePlaceOfTheOldListAtTheCommit) {
+  Tree t;
+  // A board under a DOS emulator may hold the old list in lower case: it is
+  // the same name, and it is replaced, not joined by a second file.
+  WriteFile(t.root / "lists/uploads.3", "old list\r\n");
+  File file;
+  ASSERT_EQ(platform::CreateReplacement(t.disk, "lists\\UPLOADS.3", file), platform::kOk);
+  ASSERT_EQ(platform::Write(file, "new\r\n", 5), platform::kOk);
+  EXPECT_EQ(ReadFile(t.root / "lists/uploads.3"), "old list\r\n") << "untouched until the commit";
+  ASSERT_EQ(platform::CommitReplacement(file), platform::kOk);
+  std::vector<std::string> lists;
+  for (const std::string& name : Names(t.root / "lists"))
+    if (name == "UPLOADS.3" || name == "uploads.3") lists.push_back(name);
+  ASSERT_EQ(lists.size(), 1u);
+  EXPECT_EQ(ReadFile(t.root / "lists/" + lists[0]), "new\r\n");
+}
+
+TEST(Replacement, DiscardLeavesTheOldFileAndNoTemporaryFile) {
+  Tree t;
+  WriteFile(t.root / "lists/UPLOADS.3", "old list\r\n");
+  {
+    File file;
+    ASSERT_EQ(platform::CreateReplacement(t.disk, "lists\\UPLOADS.3", file), platform::kOk);
+    ASSERT_EQ(platform::Write(file, "half", 4), platform::kOk);
+    platform::DiscardReplacement(file);
+  }
+  {
+    File file;  // closed without a commit
+    ASSERT_EQ(platform::CreateReplacement(t.disk, "lists\\UPLOADS.3", file), platform::kOk);
+    ASSERT_EQ(platform::Write(file, "half", 4), platform::kOk);
+    EXPECT_EQ(platform::Close(file), platform::kOk);
+  }
+  {
+    File file;  // dropped: a run that ends early
+    ASSERT_EQ(platform::CreateReplacement(t.disk, "lists\\UPLOADS.3", file), platform::kOk);
+  }
+  EXPECT_EQ(Names(t.root / "lists"), (std::vector<std::string>{"FILES.3", "UPLOADS.3", "sub"}));
+  EXPECT_EQ(ReadFile(t.root / "lists/UPLOADS.3"), "old list\r\n");
+}
+
+TEST(Replacement, FailsAsCreatingTheNameItselfWould) {
+  Tree t;
+  WriteFile(t.root / "lists/UPLOADS.5", "kept\r\n");
+  MakeReadOnly(t.root / "lists/UPLOADS.5");
+  mkdir((t.root / "lists/UPLOADS.4").c_str(), 0755);
+  struct Case {
+    const char* name;
+    int error;
+  };
+  for (const Case& c :
+       {Case{"nowhere\\UPLOADS.3", platform::kPathNotFound}, Case{"C:\\LISTS\\UPLOADS.3", platform::kPathNotFound},
+        Case{"lists\\UPLOADS.5", platform::kAccessDenied}, Case{"lists\\uploads.5", platform::kAccessDenied},
+        Case{"lists\\UPLOADS.4", platform::kAccessDenied}}) {
+    File file;
+    EXPECT_EQ(platform::CreateReplacement(t.disk, c.name, file), c.error) << c.name;
+  }
+  EXPECT_EQ(Names(t.root / "lists"), (std::vector<std::string>{"FILES.3", "UPLOADS.4", "UPLOADS.5", "sub"}));
+  EXPECT_EQ(ReadFile(t.root / "lists/UPLOADS.5"), "kept\r\n");
+}
+
+}  // namespace

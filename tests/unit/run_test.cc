@@ -1,0 +1,412 @@
+// Run control: the command line, the driver's status rows, the sweep of old
+// lists and how a run ends, on boards in temporary directories.
+#include "run/run.h"
+
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "board.h"
+#include "settings/config.h"
+#include "test_support.h"
+#include "util/screen.h"
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+const std::string kTitle = "[Brindlemoor V0.12] By Kelvorandis for -=\xF0Marrowquist & Pellingo\xF0=-";
+const std::string kUsage = "ex. UPLOADS.EXE [CNFPATH\\NAME.CNF] [CONFERENCENUMBAR]";
+
+int AsNobody(const std::function<int()>& body) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(98);
+    _exit(body());
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The process's current directory for one test; the run starts from it.
+struct CwdGuard {
+  std::filesystem::path saved = std::filesystem::current_path();
+  explicit CwdGuard(const std::string& dir) { std::filesystem::current_path(dir); }
+  ~CwdGuard() { std::filesystem::current_path(saved); }
+};
+
+std::string Row(std::string text) {
+  text.resize(80, ' ');
+  return text;
+}
+
+void ExpectAt(const Screen& s, int column, int row, const std::string& text, int colour) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const Cell& cell = CellAt(s, column + static_cast<int>(i), row);
+    ASSERT_EQ(cell.ch, static_cast<uint8_t>(text[i])) << "column " << column + static_cast<int>(i) << " row " << row;
+    ASSERT_EQ(cell.colour, colour) << "column " << column + static_cast<int>(i) << " row " << row;
+  }
+}
+
+void ExpectCursor(const Screen& s, int column, int row) {
+  EXPECT_EQ(s.column, column) << "cursor column";
+  EXPECT_EQ(s.row, row) << "cursor row";
+}
+
+// A status row: the bullet in colour 9, the text from column 3 in colour 15.
+void ExpectStatusRow(const Screen& s, int row, const std::string& text) {
+  EXPECT_EQ(RowText(s, row), Row("\xFE " + text)) << "row " << row;
+  ExpectAt(s, 1, row, "\xFE ", kLightBlue);
+  ExpectAt(s, 3, row, text, kWhite);
+}
+
+// Every file under a directory with its bytes: "no file touched" is equality.
+std::map<std::string, std::string> Snapshot(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
+    files[entry.path().string()] = entry.is_regular_file() ? ReadFile(entry.path()) : "<dir>";
+  return files;
+}
+
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string FilesLines(int count) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) text += "C:\\UP\\FILE" + std::to_string(i) + ".ZIP\r\n";
+  return text;
+}
+
+void Touch(const Board& b, const std::vector<std::string>& names) {
+  for (const std::string& name : names) WriteFile(b.List(name), "old list\r\n");
+}
+
+TEST(CheckArguments, AnyCountButTwoEndsWithOneAndTouchesNoFile) {
+  Board b;
+  WriteFile(b.List("FILES.3"), FilesLines(2));
+  Touch(b, {"UPLOADS.0", "UPLOADS.3"});
+  const auto before = Snapshot(b.root.path);
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    const char* message;  // nullptr: nothing written
+  };
+  const std::vector<Case> cases = {
+      {"no arguments", {}, "NO PARAMETERS GIVEN!"},
+      {"one argument", {b.config}, "TO FEW PARAMETERS!"},
+      {"one word with a blank in it", {b.config + " 3"}, "TO FEW PARAMETERS!"},
+      {"three arguments", {b.config, "3", "x"}, nullptr},
+      {"four arguments, two of them empty", {b.config, "3", "", ""}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Console console;
+    const Ending end = RunUploads(c.args, console);
+    EXPECT_EQ(end.exit_code, 1);
+    EXPECT_FALSE(end.runtime_error);
+    const Screen& s = console.screen;
+    EXPECT_EQ(RowText(s, 1), Row("     " + kTitle));
+    ExpectAt(s, 6, 1, kTitle, kWhite);
+    ExpectStatusRow(s, 3, "Reading Config : ");
+    if (c.message != nullptr) {
+      EXPECT_EQ(RowText(s, 4), Row(c.message));
+      ExpectAt(s, 1, 4, c.message, kLightRed);
+      EXPECT_EQ(RowText(s, 5), Row(kUsage));
+      ExpectAt(s, 1, 5, kUsage, kLightRed);
+      ExpectCursor(s, 1, 6);
+    } else {
+      EXPECT_EQ(RowText(s, 4), Row(""));
+      ExpectCursor(s, 20, 3);
+    }
+    for (int row = 6; row <= 25; ++row) EXPECT_EQ(RowText(s, row), Row("")) << "row " << row;
+    EXPECT_EQ(s.colour, kWhite);
+    EXPECT_EQ(Snapshot(b.root.path), before);
+  }
+}
+
+TEST(RunUploads, ATypicalRun) {
+  Board b(12);
+  WriteFile(b.List("FILES.3"), FilesLines(10));
+  WriteFile(b.List("SIZE.3"), "1000\r\n2000\r\n");
+  Touch(b, {"UPLOADS.0", "UPLOADS.1", "UPLOADS.2", "UPLOADS.3", "UPLOADS.7", "UPLOADS.12", "UPLOADS.03", "UPLOADS.13"});
+  Console console;
+  const Ending end = RunUploads({b.config, "3"}, console);
+  ASSERT_EQ(end.exit_code, 0);
+  EXPECT_FALSE(end.runtime_error);
+
+  const Screen& s = console.screen;
+  EXPECT_EQ(RowText(s, 1), Row("     " + kTitle));
+  EXPECT_EQ(RowText(s, 2), Row(""));
+  ExpectStatusRow(s, 3, "Reading Config : DONE");
+  EXPECT_EQ(RowText(s, 4).substr(0, 20), "\xFE Memory available [");
+  ExpectStatusRow(s, 5, "COM1 set at [38400] baud rate ");
+  ExpectStatusRow(s, 6, "Processing file[s] : \xAF Reading [ 12] conferences");
+  EXPECT_EQ(RowText(s, 6).find_last_not_of(' '), 49u) << "row 6 fills columns 1 to 50";
+  ExpectStatusRow(s, 7, "DONE - 10 Files Found for conference [3]");
+  EXPECT_EQ(RowText(s, 8), Row(""));
+  ExpectStatusRow(s, 9, "Process Complete");
+  for (int row = 10; row <= 25; ++row) EXPECT_EQ(RowText(s, row), Row("")) << "row " << row;
+  ExpectCursor(s, 1, 11);
+  EXPECT_EQ(s.colour, kWhite);
+
+  EXPECT_EQ(Names(b.lists), (std::vector<std::string>{"FILES.3", "SIZE.3", "UPLOADS.03", "UPLOADS.13", "UPLOADS.3"}));
+  EXPECT_NE(ReadFile(b.List("UPLOADS.3")), "old list\r\n") << "written anew";
+  EXPECT_EQ(ReadFile(b.List("UPLOADS.03")), "old list\r\n");
+}
+
+TEST(RunUploads, TheHighestConferenceOnRowSix) {
+  struct Case {
+    std::string high;
+    std::string conference;
+    std::string field;
+  };
+  const std::vector<Case> cases = {
+      {"5", "3", "  5"},       {"100", "3", "100"},
+      {"12345", "3", "12345"}, {"2147483647", "3", "2147483647"},
+      {"-1", "-1", " -1"},     {"-12345", "-20000", "-12345"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("HighConference " + c.high);
+    Board b;
+    b.WriteBoardFile(c.high);
+    Console console;
+    const Ending end = RunUploads({b.config, c.conference}, console);
+    ASSERT_EQ(end.exit_code, 0);
+    ExpectStatusRow(console.screen, 6, "Processing file[s] : \xAF Reading [" + c.field + "] conferences");
+  }
+}
+
+TEST(RunUploads, NegativeConferenceBelowANegativeHighest) {
+  Board b;
+  b.WriteBoardFile("-1");
+  WriteFile(b.List("FILES.-1"), FilesLines(1));
+  Touch(b, {"UPLOADS.0"});
+  Console console;
+  ASSERT_EQ(RunUploads({b.config, "-1"}, console).exit_code, 0);
+  ExpectStatusRow(console.screen, 7, "DONE - 1 Files Found for conference [-1]");
+  EXPECT_EQ(Names(b.lists), (std::vector<std::string>{"FILES.-1", "UPLOADS.-1", "UPLOADS.0"}))
+      << "no name swept, the list written under its own name";
+}
+
+TEST(RunUploads, TheConferenceTextHasNoZerosInFront) {
+  Board b;
+  WriteFile(b.List("FILES.3"), FilesLines(2));
+  Console console;
+  ASSERT_EQ(RunUploads({b.config, "03"}, console).exit_code, 0);
+  ExpectStatusRow(console.screen, 7, "DONE - 2 Files Found for conference [3]");
+  EXPECT_EQ(Names(b.lists), (std::vector<std::string>{"FILES.3", "UPLOADS.3"}));
+}
+
+TEST(RunUploads, EachRunSweepsTheListsOfAllConferences) {
+  Board b(12);
+  Console first;
+  ASSERT_EQ(RunUploads({b.config, "1"}, first).exit_code, 0);
+  EXPECT_EQ(Names(b.lists), std::vector<std::string>{"UPLOADS.1"});
+  Console second;
+  ASSERT_EQ(RunUploads({b.config, "2"}, second).exit_code, 0);
+  EXPECT_EQ(Names(b.lists), std::vector<std::string>{"UPLOADS.2"});
+}
+
+TEST(RunUploads, TheFilesListChoosesTheBranch) {
+  struct Case {
+    const char* what;
+    std::function<void(const Board&)> arrange;
+    std::string row7;
+  };
+  const std::vector<Case> cases = {
+      {"FILES absent", [](const Board&) {}, "DONE - NO Files found for conference [3]"},
+      {"FILES read-only",
+       [](const Board& b) {
+         WriteFile(b.List("FILES.3"), FilesLines(3));
+         MakeReadOnly(b.List("FILES.3"));
+       },
+       "DONE - 3 Files Found for conference [3]"},
+      {"FILES empty", [](const Board& b) { WriteFile(b.List("FILES.3"), ""); },
+       "DONE - 1 Files Found for conference [3]"},
+      {"FILES in lower case", [](const Board& b) { WriteFile(b.List("files.3"), FilesLines(4)); },
+       "DONE - 4 Files Found for conference [3]"},
+      {"FILES a directory", [](const Board& b) { std::filesystem::create_directory(b.List("FILES.3")); },
+       "DONE - NO Files found for conference [3]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Board b;
+    c.arrange(b);
+    Console console;
+    const Ending end = RunUploads({b.config, "3"}, console);
+    EXPECT_EQ(end.exit_code, 0);
+    ExpectStatusRow(console.screen, 7, c.row7);
+    EXPECT_TRUE(PathExists(b.List("UPLOADS.3")));
+  }
+}
+
+TEST(RunUploads, ARelativePathIsTheListDirectoryOnce) {
+  Board b(12);
+  b.values[0] = "LISTS";    // entered from where the run starts, in any case
+  b.values[8] = "..\\pcb";  // and PCBOARD.DAT from the list directory
+  b.WriteConfig();
+  WriteFile(b.List("FILES.3"), FilesLines(1));
+  Touch(b, {"UPLOADS.0", "UPLOADS.12"});
+  Ending end;
+  Console console;
+  {
+    CwdGuard cwd(b.root.path);
+    end = RunUploads({"board.cnf", "3"}, console);
+  }
+  ASSERT_EQ(end.exit_code, 0);
+  ExpectStatusRow(console.screen, 6, "Processing file[s] : \xAF Reading [ 12] conferences");
+  ExpectStatusRow(console.screen, 7, "DONE - 1 Files Found for conference [3]");
+  EXPECT_EQ(Names(b.lists), (std::vector<std::string>{"FILES.3", "UPLOADS.3"}));
+  EXPECT_EQ(Names(b.root.path), (std::vector<std::string>{"board.cnf", "lists", "pcb"}));
+}
+
+TEST(RunUploads, NoFileIsErasedOrWrittenBeforeBothSettingsStagesPass) {
+  Board b(12);
+  WriteFile(b.List("FILES.3"), FilesLines(2));
+  Touch(b, {"UPLOADS.0", "UPLOADS.3", "UPLOADS.12"});
+  const auto before = Snapshot(b.root.path);
+
+  Console above;
+  Ending end = RunUploads({b.config, "13"}, above);
+  EXPECT_EQ(end.exit_code, 2);
+  EXPECT_FALSE(end.runtime_error);
+  EXPECT_EQ(Snapshot(b.root.path), before);
+  EXPECT_EQ(RowText(above.screen, 6), Row(""));
+
+  b.values[3] = "";
+  b.WriteConfig();
+  const auto with_bad_config = Snapshot(b.root.path);
+  Console faulty;
+  end = RunUploads({b.config, "3"}, faulty);
+  EXPECT_EQ(end.exit_code, 1);
+  EXPECT_EQ(Snapshot(b.root.path), with_bad_config);
+}
+
+// The sweep with the list directory current, as the configuration stage leaves it.
+struct Sweep {
+  Board b{12};
+  platform::Disk disk;
+  Config config;
+  Sweep() {
+    config.Path = b.lists;
+    EXPECT_EQ(platform::ChangeDir(disk, b.lists), platform::kOk);
+  }
+};
+
+TEST(SweepOldLists, ErasesTheListsUpToTheHighestAndNothingElse) {
+  Sweep t;
+  for (int n = 0; n <= 12; ++n)
+    if (n != 4 && n != 5 && n != 6) Touch(t.b, {"UPLOADS." + std::to_string(n)});
+  std::filesystem::create_directory(t.b.List("UPLOADS.4"));
+  Touch(t.b, {"UPLOADS.5", "uploads.6", "UPLOADS.03", "UPLOADS.13", "UPLOADS.-1", "UPLOADS.", "UPLOADS.1A",
+              "UPLOADS.+1", "UPLOADS. 1", "UPLOADS.99999999999999999999", "XUPLOADS.1", "FILES.3", "SIZE.3"});
+  MakeReadOnly(t.b.List("UPLOADS.5"));
+
+  EXPECT_FALSE(SweepOldLists(t.disk, t.config, 12).has_value());
+  EXPECT_EQ(Names(t.b.lists),
+            (std::vector<std::string>{"FILES.3", "SIZE.3", "UPLOADS.", "UPLOADS. 1", "UPLOADS.+1", "UPLOADS.-1",
+                                      "UPLOADS.03", "UPLOADS.13", "UPLOADS.1A", "UPLOADS.4", "UPLOADS.5",
+                                      "UPLOADS.99999999999999999999", "XUPLOADS.1"}));
+}
+
+TEST(SweepOldLists, TheHighestBoundsTheSweep) {
+  struct Case {
+    int32_t high;
+    std::vector<std::string> kept;
+  };
+  const std::vector<Case> cases = {
+      {-1, {"UPLOADS.0", "UPLOADS.1", "UPLOADS.2147483647"}},
+      {INT32_MIN, {"UPLOADS.0", "UPLOADS.1", "UPLOADS.2147483647"}},
+      {0, {"UPLOADS.1", "UPLOADS.2147483647"}},
+      {2147483646, {"UPLOADS.2147483647"}},
+      {INT32_MAX, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "HighConference " << c.high);
+    Sweep t;
+    Touch(t.b, {"UPLOADS.0", "UPLOADS.1", "UPLOADS.2147483647"});
+    EXPECT_FALSE(SweepOldLists(t.disk, t.config, c.high).has_value());
+    EXPECT_EQ(Names(t.b.lists), c.kept);
+  }
+}
+
+TEST(SweepOldLists, ARelativePathSweepsTheListDirectory) {
+  Sweep t;
+  t.config.Path = "lists";
+  Touch(t.b, {"UPLOADS.0", "UPLOADS.3"});
+  EXPECT_FALSE(SweepOldLists(t.disk, t.config, 12).has_value());
+  EXPECT_TRUE(Names(t.b.lists).empty());
+}
+
+// A list that cannot be erased ends the run with 5; the names after it stay
+// untried. The sticky list directory lets nobody erase its own lists only.
+TEST(SweepOldLists, AFailedEraseEndsTheRunAndStopsTheSweep) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to arrange a list that opens for writing but cannot be erased";
+  Board b(12);
+  chmod(b.root.path.c_str(), 0755);
+  chmod(b.lists.c_str(), 01777);
+  WriteFile(b.List("FILES.3"), FilesLines(2));
+  Touch(b, {"UPLOADS.0", "UPLOADS.1", "UPLOADS.2"});
+  for (const char* mine : {"FILES.3", "UPLOADS.0", "UPLOADS.2"})
+    ASSERT_EQ(chown(b.List(mine).c_str(), kNobody, kNobody), 0);
+  chmod(b.List("UPLOADS.1").c_str(), 0666);  // root's, writable by all, erasable by root alone
+
+  const int code = AsNobody([&] {
+    Console console;
+    const Ending end = RunUploads({b.config, "3"}, console);
+    if (!end.runtime_error) return 10;
+    if (RowText(console.screen, 7) != Row("") || RowText(console.screen, 9) != Row("")) return 11;
+    const std::string line = RuntimeErrorLine(end);
+    const std::string hex = "0123456789ABCDEF";
+    if (line.size() != 31 || line.compare(0, 21, "Runtime error 005 at ") != 0 || line[25] != ':' || line[30] != '.' ||
+        line.find_first_not_of(hex, 21) != 25 || line.find_first_not_of(hex, 26) != 30)
+      return 12;
+    return end.exit_code;
+  });
+  EXPECT_EQ(code, 5) << "10: no run-time error, 11: rows 7 or 9 written, 12: wrong error line";
+  EXPECT_EQ(Names(b.lists), (std::vector<std::string>{"FILES.3", "UPLOADS.1", "UPLOADS.2"}))
+      << "UPLOADS.0 erased, UPLOADS.1 refused, UPLOADS.2 not tried, no UPLOADS.3 written";
+}
+
+TEST(ConferenceText, DecimalWithTheSignFirst) {
+  const std::vector<std::pair<int32_t, std::string>> table = {
+      {0, "0"}, {3, "3"}, {-1, "-1"}, {32768, "32768"}, {INT32_MAX, "2147483647"}, {INT32_MIN, "-2147483648"}};
+  for (const auto& [conference, text] : table) EXPECT_EQ(ConferenceText(conference), text);
+}
+
+TEST(RuntimeErrorLine, ThreeDigitsAndASegmentOffsetInHex) {
+  const std::vector<std::pair<Ending, std::string>> table = {
+      {RuntimeError(5, 0x0003'0035), "Runtime error 005 at 0003:0035."},
+      {RuntimeError(2, 0), "Runtime error 002 at 0000:0000."},
+      {RuntimeError(101, 0x0001'ABCD), "Runtime error 101 at 0001:ABCD."},
+      {RuntimeError(100, 0xFFFF'FFFF), "Runtime error 100 at FFFF:FFFF."},
+  };
+  for (const auto& [end, line] : table) EXPECT_EQ(RuntimeErrorLine(end), line);
+}
+
+TEST(RuntimeErrorLine, GoesToStandardOutputAtTheScreensCursor) {
+  Console console;
+  ClearScreen(console.screen);
+  GotoXY(console.screen, 1, 6);
+  testing::internal::CaptureStdout();
+  ReportRuntimeError(console, RuntimeError(5, 0x0001'017A));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Runtime error 005 at 0001:017A.\n");
+  EXPECT_EQ(RowText(console.screen, 6), Row("Runtime error 005 at 0001:017A."));
+  ExpectCursor(console.screen, 1, 7);
+}
+
+}  // namespace
