@@ -10,30 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "checks.h"
 #include "platform/platform.h"
 #include "settings/board.h"
 #include "settings/config.h"
 #include "util/screen.h"
 
 namespace {
-
-struct Watchdog {
-  Watchdog() { alarm(20); }
-  ~Watchdog() { alarm(0); }
-};
-
-std::string Row(std::string text) {
-  text.resize(80, ' ');
-  return text;
-}
-
-void ExpectAt(const Screen& s, int column, int row, const std::string& text, int colour) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    const Cell& cell = CellAt(s, column + static_cast<int>(i), row);
-    ASSERT_EQ(cell.ch, static_cast<uint8_t>(text[i])) << "column " << column + static_cast<int>(i) << " row " << row;
-    ASSERT_EQ(cell.colour, colour) << "column " << column + static_cast<int>(i) << " row " << row;
-  }
-}
 
 // PCBOARD.DAT with line n holding "line n", and the three lines that matter set.
 std::string BoardFile(const std::string& port, const std::string& baud, const std::string& high,

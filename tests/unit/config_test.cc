@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "checks.h"
 #include "platform/ansi.h"
 #include "run/run.h"
 #include "test_support.h"
@@ -33,30 +34,6 @@ const std::array<std::string, 10> kMessage = {
     "\xFE Path to PCBoard Directory not configurated",
 };
 const std::string kTitle = "[Brindlemoor V0.12] By Kelvorandis for -=\xF0Marrowquist & Pellingo\xF0=-";
-
-struct Watchdog {
-  Watchdog() { alarm(20); }
-  ~Watchdog() { alarm(0); }
-};
-
-std::string Row(std::string text) {
-  text.resize(80, ' ');
-  return text;
-}
-
-// Checks that `text` stands from `column` of `row` in `colour`.
-void ExpectAt(const Screen& s, int column, int row, const std::string& text, int colour) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    const Cell& cell = CellAt(s, column + static_cast<int>(i), row);
-    ASSERT_EQ(cell.ch, static_cast<uint8_t>(text[i])) << "column " << column + static_cast<int>(i) << " row " << row;
-    ASSERT_EQ(cell.colour, colour) << "column " << column + static_cast<int>(i) << " row " << row;
-  }
-}
-
-void ExpectCursor(const Screen& s, int column, int row) {
-  EXPECT_EQ(s.column, column) << "cursor column";
-  EXPECT_EQ(s.row, row) << "cursor row";
-}
 
 // A list directory and a PCBoard directory; the nine usual values point there.
 struct Site {

@@ -14,31 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "checks.h"
 #include "test_support.h"
 #include "util/screen.h"
 
 namespace {
-
-constexpr uid_t kNobody = 65534;
-
-// Runs `body` in a child process as the unprivileged user nobody; the child's
-// exit code is the result (-1 when it did not exit normally).
-int AsNobody(const std::function<int()>& body) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(98);
-    _exit(body());
-  }
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// Kills the test process, rather than letting it hang, if a call blocks.
-struct Watchdog {
-  Watchdog() { alarm(20); }
-  ~Watchdog() { alarm(0); }
-};
 
 // Distinct letters so that every cell shows which byte landed there.
 std::string Text(size_t length) {

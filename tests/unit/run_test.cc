@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "checks.h"
 #include "board.h"
 #include "settings/config.h"
 #include "test_support.h"
@@ -23,45 +24,8 @@
 
 namespace {
 
-constexpr uid_t kNobody = 65534;
 const std::string kTitle = "[Brindlemoor V0.12] By Kelvorandis for -=\xF0Marrowquist & Pellingo\xF0=-";
 const std::string kUsage = "ex. UPLOADS.EXE [CNFPATH\\NAME.CNF] [CONFERENCENUMBAR]";
-
-int AsNobody(const std::function<int()>& body) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(98);
-    _exit(body());
-  }
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// The process's current directory for one test; the run starts from it.
-struct CwdGuard {
-  std::filesystem::path saved = std::filesystem::current_path();
-  explicit CwdGuard(const std::string& dir) { std::filesystem::current_path(dir); }
-  ~CwdGuard() { std::filesystem::current_path(saved); }
-};
-
-std::string Row(std::string text) {
-  text.resize(80, ' ');
-  return text;
-}
-
-void ExpectAt(const Screen& s, int column, int row, const std::string& text, int colour) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    const Cell& cell = CellAt(s, column + static_cast<int>(i), row);
-    ASSERT_EQ(cell.ch, static_cast<uint8_t>(text[i])) << "column " << column + static_cast<int>(i) << " row " << row;
-    ASSERT_EQ(cell.colour, colour) << "column " << column + static_cast<int>(i) << " row " << row;
-  }
-}
-
-void ExpectCursor(const Screen& s, int column, int row) {
-  EXPECT_EQ(s.column, column) << "cursor column";
-  EXPECT_EQ(s.row, row) << "cursor row";
-}
 
 // A status row: the bullet in colour 9, the text from column 3 in colour 15.
 void ExpectStatusRow(const Screen& s, int row, const std::string& text) {

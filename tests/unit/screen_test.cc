@@ -1,5 +1,6 @@
 // The status screen model: an 80x25 text console as the board's sysop sees it.
 #include "util/screen.h"
+#include "checks.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +13,6 @@ struct Pos {
   int column;
   int row;
 };
-
-void ExpectCursor(const Screen& s, int column, int row) {
-  EXPECT_EQ(s.column, column) << "cursor column";
-  EXPECT_EQ(s.row, row) << "cursor row";
-}
 
 Screen Cleared() {
   Screen s;

@@ -1,0 +1,38 @@
+#include "checks.h"
+
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+std::string Row(std::string text) {
+  text.resize(kScreenColumns, ' ');
+  return text;
+}
+
+void ExpectAt(const Screen& s, int column, int row, const std::string& text, int colour) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const Cell& cell = CellAt(s, column + static_cast<int>(i), row);
+    ASSERT_EQ(cell.ch, static_cast<uint8_t>(text[i])) << "column " << column + static_cast<int>(i) << " row " << row;
+    ASSERT_EQ(cell.colour, colour) << "column " << column + static_cast<int>(i) << " row " << row;
+  }
+}
+
+void ExpectCursor(const Screen& s, int column, int row) {
+  EXPECT_EQ(s.column, column) << "cursor column";
+  EXPECT_EQ(s.row, row) << "cursor row";
+}
+
+Watchdog::Watchdog() { alarm(20); }
+Watchdog::~Watchdog() { alarm(0); }
+
+int AsNobody(const std::function<int()>& body) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(98);
+    _exit(body());
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}

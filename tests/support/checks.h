@@ -1,0 +1,40 @@
+// Checks shared by the in-process tests: the screen model's cells and
+// cursor, a watchdog against blocking calls, and runs as an unprivileged user.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "util/screen.h"
+
+// The user nobody, for what root may do but a sysop's account may not.
+inline constexpr uid_t kNobody = 65534;
+
+// A text padded with blanks to a full screen row.
+std::string Row(std::string text);
+
+// Checks that `text` stands from `column` of `row` in `colour`.
+void ExpectAt(const Screen& screen, int column, int row, const std::string& text, int colour);
+
+// Checks where the cursor stands.
+void ExpectCursor(const Screen& screen, int column, int row);
+
+// Kills the test process, rather than letting it hang, if a call blocks.
+struct Watchdog {
+  Watchdog();
+  ~Watchdog();
+};
+
+// Runs `body` in a child process as the user nobody; the child's exit code is
+// the result (-1 when it did not exit normally, 98 when it could not switch).
+int AsNobody(const std::function<int()>& body);
+
+// The process's current directory for one test; a run starts from it.
+struct CwdGuard {
+  std::filesystem::path saved = std::filesystem::current_path();
+  explicit CwdGuard(const std::string& dir) { std::filesystem::current_path(dir); }
+  ~CwdGuard() { std::filesystem::current_path(saved); }
+};
