@@ -84,7 +84,8 @@ std::string Join(const std::string& dir, std::string_view part) {
 int Resolve(const Disk& disk, std::string_view name, std::string& path, bool& exists) {
   if (HasDrive(name)) return kPathNotFound;
   const int base = Base(disk);
-  path = !name.empty() && IsSeparator(name[0]) ? "/" : "";
+  path.clear();
+  if (!name.empty() && IsSeparator(name[0])) path = '/';
   exists = true;
   size_t i = 0;
   while (i < name.size()) {
