@@ -14,6 +14,18 @@ constexpr uint64_t kDecimalLimit = uint64_t{1} << 63;
 // "$" takes one to eight digits: 32 bits.
 constexpr int kHexDigits = 8;
 
+// One more decimal digit; past the largest magnitude any range allows, the
+// word is too large and no later digit can bring it back.
+void AddDigit(NumberScan& s, char c) {
+  if (s.overflow) return;
+  if (s.magnitude > kDecimalLimit / 10) {
+    s.overflow = true;
+    return;
+  }
+  s.magnitude = s.magnitude * 10 + static_cast<uint64_t>(c - '0');
+  if (s.magnitude > kDecimalLimit) s.overflow = true;
+}
+
 }  // namespace
 
 void Feed(NumberScan& s, char c) {
@@ -39,9 +51,8 @@ void Feed(NumberScan& s, char c) {
     case State::kDecimal:
       if (c < '0' || c > '9') {
         s.state = State::kBad;
-      } else if (!s.overflow) {
-        s.magnitude = s.magnitude * 10 + static_cast<uint64_t>(c - '0');
-        if (s.magnitude > kDecimalLimit) s.overflow = true;
+      } else {
+        AddDigit(s, c);
       }
       return;
     case State::kDollar:
@@ -57,6 +68,16 @@ void Feed(NumberScan& s, char c) {
     case State::kBad:
       return;
   }
+}
+
+void Feed(NumberScan& s, std::string_view bytes) {
+  size_t i = 0;
+  if (i < bytes.size() && s.state == NumberScan::State::kStart) Feed(s, bytes[i++]);
+  if (i < bytes.size() && s.state == NumberScan::State::kSign) Feed(s, bytes[i++]);
+  // Sizes are decimal: their digits go without the state machine.
+  for (; i < bytes.size() && s.state == NumberScan::State::kDecimal && bytes[i] >= '0' && bytes[i] <= '9'; ++i)
+    AddDigit(s, bytes[i]);
+  for (; i < bytes.size() && s.state != NumberScan::State::kBad; ++i) Feed(s, bytes[i]);
 }
 
 std::optional<int64_t> Finish(const NumberScan& s, int64_t min, int64_t max) {
@@ -78,7 +99,7 @@ std::optional<int64_t> Finish(const NumberScan& s, int64_t min, int64_t max) {
 
 std::optional<int64_t> ParseNumber(std::string_view word, int64_t min, int64_t max) {
   NumberScan scan;
-  for (char c : word) Feed(scan, c);
+  Feed(scan, word);
   return Finish(scan, min, max);
 }
 

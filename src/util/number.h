@@ -17,6 +17,8 @@ struct NumberScan {
 };
 
 void Feed(NumberScan& scan, char c);
+// Feeds a run of bytes; the same as feeding them one by one.
+void Feed(NumberScan& scan, std::string_view bytes);
 // The value when the bytes fed form a number within [min, max]. Decimal values
 // must lie in the range; "$" takes one to eight hexadecimal digits as a 32-bit
 // two's-complement value.

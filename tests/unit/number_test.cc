@@ -74,6 +74,10 @@ TEST(ParseNumber, TheRangeIsTheCallersAndNothingElseIsANumber) {
   EXPECT_EQ(ParseNumber("9223372036854775807", INT64_MIN, INT64_MAX), INT64_MAX);
   EXPECT_EQ(ParseNumber("-9223372036854775808", INT64_MIN, INT64_MAX), INT64_MIN);
   EXPECT_EQ(ParseNumber("9223372036854775808", INT64_MIN, INT64_MAX), std::nullopt);
+  // A digit behind the largest magnitude must not wrap it back into range.
+  EXPECT_EQ(ParseNumber("92233720368547758080", INT64_MIN, INT64_MAX), std::nullopt);
+  EXPECT_EQ(ParseNumber("-92233720368547758080", INT64_MIN, INT64_MAX), std::nullopt);
+  EXPECT_EQ(ParseNumber("184467440737095516160", INT64_MIN, INT64_MAX), std::nullopt);
 }
 
 // A word of any length is scanned in constant memory; past the eighth "$"
