@@ -105,10 +105,6 @@ Outcome WriteUploadList(platform::Disk& disk, const Config& config, std::string_
                         uint64_t& entries) {
   const std::string ct(conference_text);
   const std::string files_name = ListFileName(config, "FILES." + ct);
-  uint64_t line_count = 0;
-  if (const int err = CountLines(disk, files_name, line_count); err != platform::kOk)
-    return RuntimeError(err, err == platform::kReadFault ? site::kFilesRead : site::kFilesOpen);
-
   TextReader reader;
   if (const int err = OpenReader(disk, files_name, reader); err != platform::kOk)
     return RuntimeError(err, site::kFilesOpen);
@@ -117,7 +113,7 @@ Outcome WriteUploadList(platform::Disk& disk, const Config& config, std::string_
   std::string line;
   uint64_t lines_done = 0;
   do {
-    ReadRecord(reader, config, line_count, lines_done, line, record);
+    ReadRecord(reader, config, lines_done, line, record);
     if (reader.error != 0) return RuntimeError(reader.error, site::kFilesRead);
     if (auto end = WriteCell(disk, config, conference_text, box, record)) return end;
     if (box.writer.error != 0) return RuntimeError(box.writer.error, site::kListWrite);

@@ -27,12 +27,8 @@ std::string_view ExtractName(std::string_view line);
 // Fills the record's DisplayName and Entry from one line.
 void MakeEntry(std::string_view line, const Config& config, UploadRecord& record);
 
-// Counts the lines of a file; an empty file holds one. Returns 0 or the DOS
-// error number of the open or of a failed read.
-int CountLines(platform::Disk& disk, std::string_view name, uint64_t& line_count);
-
 // Reads the next line into a record and counts it in `lines_done`. IsLast is
-// set when the count is reached or the file ends, whichever comes first, so a
-// file that changed between the two passes still gives one closed box.
-void ReadRecord(TextReader& reader, const Config& config, uint64_t line_count, uint64_t& lines_done,
-                std::string& line, UploadRecord& record);
+// set when the file ends after it: the count of the lines is the count of the
+// records read, in one pass over the file.
+void ReadRecord(TextReader& reader, const Config& config, uint64_t& lines_done, std::string& line,
+                UploadRecord& record);

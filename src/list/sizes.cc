@@ -9,7 +9,8 @@ namespace {
 bool IsBlank(int c) { return c >= 0 && c <= 0x20 && c != kCtrlZ; }
 
 // The next word of the file as a number; 0 at the end of the file or for a
-// word that is no number.
+// word that is no number. The word is fed to the scan block by block, so a
+// word of any length costs no memory.
 int64_t ReadOneSize(TextReader& r) {
   int c = Peek(r);
   while (IsBlank(c)) {
@@ -17,25 +18,28 @@ int64_t ReadOneSize(TextReader& r) {
     c = Peek(r);
   }
   if (c < 0 || c == kCtrlZ) return 0;
+  // Nearly every word is a few plain digits within the buffer: up to 18
+  // digits cannot overflow, so they need no scan.
+  const char* data = r.buffer.data();
+  const char* end = data + r.len;
+  const char* word = data + r.pos;
+  const char* limit = end - word > 18 ? word + 18 : end;
+  const char* p = word;
+  int64_t value = 0;
+  for (; p < limit && static_cast<unsigned char>(*p - '0') < 10; ++p) value = value * 10 + (*p - '0');
+  if (p > word && p < end && static_cast<unsigned char>(*p) <= 0x20) {
+    r.pos = static_cast<size_t>(p - data);
+    return value;
+  }
   NumberScan scan;
-  while (c > 0x20) {
-    Feed(scan, static_cast<char>(c));
-    Take(r);
-    c = Peek(r);
-  }
+  do {
+    const char* data = r.buffer.data();
+    size_t i = r.pos;
+    while (i < r.len && static_cast<unsigned char>(data[i]) > 0x20) ++i;
+    Feed(scan, std::string_view(data + r.pos, i - r.pos));
+    r.pos = i;
+  } while (r.pos == r.len && Refill(r));
   return Finish(scan, INT64_MIN, INT64_MAX).value_or(0);
-}
-
-// Passes the rest of the line and its line end (CR, CR LF or LF).
-void SkipLine(TextReader& r) {
-  for (int c = Peek(r); c >= 0 && c != kCtrlZ; c = Peek(r)) {
-    Take(r);
-    if (c == '\n') return;
-    if (c == '\r') {
-      if (Peek(r) == '\n') Take(r);
-      return;
-    }
-  }
 }
 
 int64_t SaturatingAdd(int64_t a, int64_t b) {

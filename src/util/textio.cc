@@ -1,15 +1,14 @@
 #include "util/textio.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
-namespace {
-
-constexpr size_t kBufferSize = 64 * 1024;
-
-bool Fill(TextReader& r) {
+bool Refill(TextReader& r) {
   if (r.pos < r.len) return true;
   if (r.end) return false;
-  if (r.buffer.empty()) r.buffer.resize(kBufferSize);
+  if (r.buffer.empty()) r.buffer.resize(kTextBufferSize);
   size_t got = 0;
   if (const int err = platform::Read(r.file, r.buffer.data(), r.buffer.size(), got); err != platform::kOk) {
     r.error = err;
@@ -21,43 +20,91 @@ bool Fill(TextReader& r) {
   return got > 0;
 }
 
-}  // namespace
-
 int OpenReader(platform::Disk& disk, std::string_view name, TextReader& reader) {
   return platform::Open(disk, name, platform::Access::kRead, reader.file);
 }
-
-int Peek(TextReader& r) { return Fill(r) ? static_cast<unsigned char>(r.buffer[r.pos]) : -1; }
 
 bool AtEnd(TextReader& r) {
   const int c = Peek(r);
   return c < 0 || c == kCtrlZ;
 }
 
-void ReadLine(TextReader& r, std::string& line, size_t capacity) {
-  line.clear();
-  while (Fill(r)) {
+namespace {
+
+// The first byte from `p` on that ends a line or the file (CR, LF, Ctrl-Z),
+// or `end`. Most bytes are above all three, so eight bytes at a time are
+// tested for any byte of 0x1A or below; the lowest such byte is then looked at.
+const char* FindStop(const char* p, const char* end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t kOnes = 0x0101010101010101u;
+    constexpr uint64_t kHighs = 0x8080808080808080u;
+    constexpr uint64_t kBelow = kOnes * (kCtrlZ + 1);
+    while (end - p >= 8) {
+      uint64_t word;
+      std::memcpy(&word, p, sizeof word);
+      const uint64_t low = (word - kBelow) & ~word & kHighs;
+      if (low == 0) {
+        p += 8;
+        continue;
+      }
+      const char* candidate = p + std::countr_zero(low) / 8;
+      if (*candidate == '\r' || *candidate == '\n' || *candidate == kCtrlZ) return candidate;
+      p = candidate + 1;  // a tab or another control byte inside the line
+    }
+  }
+  for (; p < end; ++p) {
+    const char c = *p;
+    if (c == '\r' || c == '\n' || c == kCtrlZ) return p;
+  }
+  return end;
+}
+
+// Passes one line and its line end, keeping up to `capacity` bytes of it in
+// `line` when there is one.
+void TakeLine(TextReader& r, std::string* line, size_t capacity) {
+  // An empty line, or the end of one whose word was taken already.
+  if (r.len - r.pos >= 2 && r.buffer[r.pos] == '\r' && r.buffer[r.pos + 1] == '\n') {
+    r.pos += 2;
+    return;
+  }
+  while (r.pos < r.len || Refill(r)) {
     const char* data = r.buffer.data();
-    size_t i = r.pos;
-    while (i < r.len && data[i] != '\r' && data[i] != '\n' && data[i] != kCtrlZ) ++i;
-    if (line.size() < capacity) line.append(data + r.pos, std::min(i - r.pos, capacity - line.size()));
+    const char* stop = FindStop(data + r.pos, data + r.len);
+    const size_t i = static_cast<size_t>(stop - data);
+    if (line != nullptr && line->size() < capacity)
+      line->append(data + r.pos, std::min(i - r.pos, capacity - line->size()));
     r.pos = i;
     if (i == r.len) continue;
-    if (data[i] == kCtrlZ) return;
+    if (*stop == kCtrlZ) return;
     ++r.pos;
-    if (data[i] == '\r' && Peek(r) == '\n') Take(r);
+    if (*stop == '\r' && Peek(r) == '\n') Take(r);
     return;
   }
 }
 
-void Put(TextWriter& w, std::string_view text) {
-  if (w.error != 0) return;
-  w.buffer.append(text);
-  if (w.buffer.size() >= kBufferSize) Flush(w);
+}  // namespace
+
+void ReadLine(TextReader& r, std::string& line, size_t capacity) {
+  line.clear();
+  TakeLine(r, &line, capacity);
 }
 
+void SkipLine(TextReader& r) { TakeLine(r, nullptr, 0); }
+
 int Flush(TextWriter& w) {
-  if (w.error == 0 && !w.buffer.empty()) w.error = platform::Write(w.file, w.buffer.data(), w.buffer.size());
-  w.buffer.clear();
+  if (w.error == 0 && w.used > 0) w.error = platform::Write(w.file, w.buffer.data(), w.used);
+  w.used = 0;
   return w.error;
+}
+
+void PutLong(TextWriter& w, std::string_view text) {
+  if (w.buffer.empty()) w.buffer.resize(kTextBufferSize);
+  Flush(w);
+  if (w.error != 0) return;
+  if (text.size() > w.buffer.size()) {
+    w.error = platform::Write(w.file, text.data(), text.size());
+    return;
+  }
+  std::memcpy(w.buffer.data(), text.data(), text.size());
+  w.used = text.size();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "platform/platform.h"
 
 inline constexpr char kCtrlZ = 0x1A;
+// Files are read and written in blocks of this size.
+inline constexpr size_t kTextBufferSize = 64 * 1024;
 
 struct TextReader {
   platform::File file;
@@ -22,8 +25,12 @@ struct TextReader {
 
 // Opens a file for reading. Returns 0 or the DOS error number.
 int OpenReader(platform::Disk& disk, std::string_view name, TextReader& reader);
+// Reads the next block when the buffer is used up; false at the end of the file.
+bool Refill(TextReader& reader);
 // The next byte without taking it, or -1 at the end of the file.
-int Peek(TextReader& reader);
+inline int Peek(TextReader& reader) {
+  return reader.pos < reader.len || Refill(reader) ? static_cast<unsigned char>(reader.buffer[reader.pos]) : -1;
+}
 // Takes the byte that Peek showed.
 inline void Take(TextReader& reader) { ++reader.pos; }
 // True when no byte is left or the next one is a Ctrl-Z.
@@ -31,14 +38,26 @@ bool AtEnd(TextReader& reader);
 // Reads one line, keeping its first `capacity` bytes and skipping the rest and
 // the line end. A Ctrl-Z stays unread. An empty file reads as one empty line.
 void ReadLine(TextReader& reader, std::string& line, size_t capacity);
+// Passes the rest of a line and its line end; a Ctrl-Z stays unread.
+void SkipLine(TextReader& reader);
 
 struct TextWriter {
   platform::File file;
-  std::string buffer;
+  std::vector<char> buffer;  // kTextBufferSize bytes once the first text comes
+  size_t used = 0;
   int error = 0;  // the first write failure; later writes are dropped
 };
 
-// Appends text; the buffer goes to the file whenever it fills.
-void Put(TextWriter& writer, std::string_view text);
 // Writes what the buffer holds. Returns 0 or the first write failure.
 int Flush(TextWriter& writer);
+// Appends text that does not fit the buffer's room: the buffer goes first.
+void PutLong(TextWriter& writer, std::string_view text);
+// Appends text; the buffer goes to the file whenever it fills.
+inline void Put(TextWriter& writer, std::string_view text) {
+  if (writer.used + text.size() < writer.buffer.size()) {
+    std::memcpy(writer.buffer.data() + writer.used, text.data(), text.size());
+    writer.used += text.size();
+  } else {
+    PutLong(writer, text);
+  }
+}

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "list/records.h"
+#include "list/layout.h"
 #include "platform/platform.h"
 #include "settings/config.h"
 #include "test_support.h"
@@ -78,10 +79,10 @@ TEST(MakeEntry, LongColourCodesNeverCutTheEntry) {
   EXPECT_EQ(record.Entry.size(), 262u);
 }
 
-// The reading pass as the list stage drives it: count, then read until the
-// record marked last.
+// The reading pass as the list stage drives it: read until the record marked
+// last, counting the lines.
 struct Pass {
-  int count_error = -1;
+  int open_error = -1;
   uint64_t line_count = 0;
   std::vector<UploadRecord> records;
 };
@@ -90,14 +91,13 @@ Pass ReadPass(const std::string& name) {
   const Config config = UsualColours();
   platform::Disk disk;
   Pass pass;
-  pass.count_error = CountLines(disk, name, pass.line_count);
   TextReader reader;
-  if (OpenReader(disk, name, reader) != platform::kOk) return pass;
-  uint64_t lines_done = 0;
+  pass.open_error = OpenReader(disk, name, reader);
+  if (pass.open_error != platform::kOk) return pass;
   std::string line;
   do {
     UploadRecord record;
-    ReadRecord(reader, config, pass.line_count, lines_done, line, record);
+    ReadRecord(reader, config, pass.line_count, line, record);
     pass.records.push_back(record);
   } while (!pass.records.back().IsLast && pass.records.size() < 100000);
   return pass;
@@ -148,7 +148,7 @@ TEST(ReadingPass, OneRecordPerLineAndOnlyTheLastMarked) {
     TempDir dir;
     WriteFile(dir / "FILES.3", c.files);
     const Pass pass = ReadPass(dir / "FILES.3");
-    EXPECT_EQ(pass.count_error, 0);
+    EXPECT_EQ(pass.open_error, 0);
     EXPECT_EQ(pass.line_count, c.names.size());
     ASSERT_EQ(pass.records.size(), c.names.size());
     for (size_t i = 0; i < c.names.size(); ++i) {
@@ -159,11 +159,18 @@ TEST(ReadingPass, OneRecordPerLineAndOnlyTheLastMarked) {
   }
 }
 
-TEST(ReadingPass, AFileThatIsNotThereIsNotCounted) {
+TEST(ReadingPass, AFilesListThatCannotBeOpenedEndsTheRunWithItsNumber) {
   TempDir dir;
   platform::Disk disk;
-  uint64_t count = 0;
-  EXPECT_EQ(CountLines(disk, dir / "FILES.3", count), platform::kFileNotFound);
+  ASSERT_EQ(platform::ChangeDir(disk, dir.path), platform::kOk);
+  Config config = UsualColours();
+  config.Path = dir.path;
+  uint64_t entries = 0;
+  const Outcome end = WriteUploadList(disk, config, "3", entries);
+  ASSERT_TRUE(end.has_value());
+  EXPECT_TRUE(end->runtime_error);
+  EXPECT_EQ(end->exit_code, platform::kFileNotFound);
+  EXPECT_FALSE(PathExists(dir / "UPLOADS.3"));
 }
 
 }  // namespace
