@@ -78,15 +78,21 @@ std::string Join(const std::string& dir, std::string_view part) {
   return dir + '/' + std::string(part);
 }
 
-// Turns a DOS name into a path from the disk's current directory, part by
-// part. The last part may be missing (`exists` false, the part as formed);
-// a missing directory on the way is error 3.
-int Resolve(const Disk& disk, std::string_view name, std::string& path, bool& exists) {
+// Turns a DOS name into a path from the disk's current directory: as it
+// stands when that exists, else part by part, each part matched ignoring case
+// where it is not there exactly. The last part may be missing (`exists`
+// false, the part as formed); a missing directory on the way is error 3.
+// `st` describes what the path names when it exists.
+int Resolve(const Disk& disk, std::string_view name, std::string& path, bool& exists, struct stat& st) {
   if (HasDrive(name)) return kPathNotFound;
   const int base = Base(disk);
+  exists = true;
+  path.assign(name);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  if (!path.empty() && fstatat(base, path.c_str(), &st, 0) == 0) return kOk;
+
   path.clear();
   if (!name.empty() && IsSeparator(name[0])) path = '/';
-  exists = true;
   size_t i = 0;
   while (i < name.size()) {
     while (i < name.size() && IsSeparator(name[i])) ++i;
@@ -100,7 +106,6 @@ int Resolve(const Disk& disk, std::string_view name, std::string& path, bool& ex
     i = end;
 
     std::string candidate = Join(path, part);
-    struct stat st {};
     if (fstatat(base, candidate.c_str(), &st, 0) != 0) {
       if (errno != ENOENT) return errno == EACCES ? kAccessDenied : kPathNotFound;
       std::string found;
@@ -143,12 +148,11 @@ File::~File() {
 int Open(Disk& disk, std::string_view name, Access access, File& file) {
   std::string path;
   bool exists = false;
-  if (const int err = Resolve(disk, name, path, exists); err != kOk) return err;
+  struct stat st {};
+  if (const int err = Resolve(disk, name, path, exists, st); err != kOk) return err;
   if (!exists) return kFileNotFound;
   // Only regular files are opened at all: a FIFO or a device must never block
-  // the run or be disturbed by it.
-  struct stat st {};
-  if (fstatat(Base(disk), path.c_str(), &st, 0) != 0) return OpenError(errno);
+  // the run or be disturbed by it. O_NONBLOCK covers a swap after the look-up.
   if (!S_ISREG(st.st_mode)) return kAccessDenied;
   if (access == Access::kReadWrite && ReadOnlyAttribute(st)) return kAccessDenied;
   const int flags = (access == Access::kRead ? O_RDONLY : O_RDWR) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
@@ -158,7 +162,6 @@ int Open(Disk& disk, std::string_view name, Access access, File& file) {
     close(fd);
     return kAccessDenied;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   CloseDescriptor(file.fd);
   file.fd = fd;
   return kOk;
@@ -204,10 +207,9 @@ int Close(File& file) {
 int Erase(Disk& disk, std::string_view name) {
   std::string path;
   bool exists = false;
-  if (const int err = Resolve(disk, name, path, exists); err != kOk) return err;
-  if (!exists) return kFileNotFound;
   struct stat st {};
-  if (fstatat(Base(disk), path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return OpenError(errno);
+  if (const int err = Resolve(disk, name, path, exists, st); err != kOk) return err;
+  if (!exists) return kFileNotFound;
   if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && ReadOnlyAttribute(st))) return kAccessDenied;
   if (unlinkat(Base(disk), path.c_str(), 0) != 0) return errno == ENOENT ? kFileNotFound : kAccessDenied;
   return kOk;
@@ -218,7 +220,8 @@ int SelectDrive(Disk&, char) { return kPathNotFound; }
 int ChangeDir(Disk& disk, std::string_view name) {
   std::string path;
   bool exists = false;
-  if (const int err = Resolve(disk, name, path, exists); err != kOk) return err;
+  struct stat st {};
+  if (const int err = Resolve(disk, name, path, exists, st); err != kOk) return err;
   if (!exists) return kPathNotFound;
   const int fd = openat(Base(disk), path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno == EACCES ? kAccessDenied : kPathNotFound;
@@ -230,11 +233,10 @@ int ChangeDir(Disk& disk, std::string_view name) {
 int CreateReplacement(Disk& disk, std::string_view name, File& file) {
   std::string path;
   bool exists = false;
-  if (const int err = Resolve(disk, name, path, exists); err != kOk) return err;
+  struct stat st {};
+  if (const int err = Resolve(disk, name, path, exists, st); err != kOk) return err;
   if (path.empty() || path.back() == '/') return kPathNotFound;
   if (exists) {
-    struct stat st {};
-    if (fstatat(Base(disk), path.c_str(), &st, 0) != 0) return OpenError(errno);
     if (!S_ISREG(st.st_mode) || ReadOnlyAttribute(st)) return kAccessDenied;
     if (faccessat(Base(disk), path.c_str(), W_OK, 0) != 0) return OpenError(errno);
   }
@@ -292,7 +294,8 @@ int ListDirectory(Disk& disk, std::string_view name, std::vector<std::string>& n
   if (name.empty() || name == ".") {
     path = ".";
   } else {
-    if (const int err = Resolve(disk, name, path, exists); err != kOk) return err;
+    struct stat st {};
+    if (const int err = Resolve(disk, name, path, exists, st); err != kOk) return err;
     if (!exists) return kPathNotFound;
   }
   const int fd = openat(Base(disk), path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
