@@ -64,8 +64,7 @@ void MakeEntry(std::string_view line, const Config& config, UploadRecord& record
 
 void ReadRecord(TextReader& reader, const Config& config, uint64_t& lines_done, std::string& line,
                 UploadRecord& record) {
-  ReadLine(reader, line, kFilesLineCapacity);
   ++lines_done;
-  MakeEntry(line, config, record);
+  MakeEntry(ReadLineView(reader, line, kFilesLineCapacity), config, record);
   record.IsLast = AtEnd(reader);
 }

@@ -24,10 +24,6 @@ int OpenReader(platform::Disk& disk, std::string_view name, TextReader& reader) 
   return platform::Open(disk, name, platform::Access::kRead, reader.file);
 }
 
-bool AtEnd(TextReader& r) {
-  const int c = Peek(r);
-  return c < 0 || c == kCtrlZ;
-}
 
 namespace {
 
@@ -90,6 +86,31 @@ void ReadLine(TextReader& r, std::string& line, size_t capacity) {
 }
 
 void SkipLine(TextReader& r) { TakeLine(r, nullptr, 0); }
+
+std::string_view ReadLineView(TextReader& r, std::string& scratch, size_t capacity) {
+  if (r.pos < r.len || Refill(r)) {
+    const char* data = r.buffer.data();
+    const char* start = data + r.pos;
+    const char* stop = FindStop(start, data + r.len);
+    if (stop < data + r.len) {  // the whole line stands in this block
+      const std::string_view line(start, std::min(static_cast<size_t>(stop - start), capacity));
+      r.pos = static_cast<size_t>(stop - data);
+      if (*stop == kCtrlZ) return line;
+      ++r.pos;
+      if (*stop != '\r') return line;
+      if (r.pos < r.len) {
+        if (data[r.pos] == '\n') ++r.pos;
+        return line;
+      }
+      // The LF that may follow comes with the next block, over this one.
+      scratch.assign(line);
+      if (Peek(r) == '\n') Take(r);
+      return scratch;
+    }
+  }
+  ReadLine(r, scratch, capacity);
+  return scratch;
+}
 
 int Flush(TextWriter& w) {
   if (w.error == 0 && w.used > 0) w.error = platform::Write(w.file, w.buffer.data(), w.used);

@@ -34,12 +34,18 @@ inline int Peek(TextReader& reader) {
 // Takes the byte that Peek showed.
 inline void Take(TextReader& reader) { ++reader.pos; }
 // True when no byte is left or the next one is a Ctrl-Z.
-bool AtEnd(TextReader& reader);
+inline bool AtEnd(TextReader& reader) {
+  const int c = Peek(reader);
+  return c < 0 || c == kCtrlZ;
+}
 // Reads one line, keeping its first `capacity` bytes and skipping the rest and
 // the line end. A Ctrl-Z stays unread. An empty file reads as one empty line.
 void ReadLine(TextReader& reader, std::string& line, size_t capacity);
 // Passes the rest of a line and its line end; a Ctrl-Z stays unread.
 void SkipLine(TextReader& reader);
+// Reads one line as ReadLine does, without a copy where the whole line stands
+// in the buffer. The view is good until the reader reads again.
+std::string_view ReadLineView(TextReader& reader, std::string& scratch, size_t capacity);
 
 struct TextWriter {
   platform::File file;
