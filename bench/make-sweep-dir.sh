@@ -52,7 +52,9 @@ old_list=$(printf 'an old list of uploads, twenty-five rows of it\r\n%.0s' {1..6
   for name in UPLOADS.0 ${swept[@]+"${swept[@]}"}; do printf 'printf %%s "$old" > %q\n' "$name"; done
 } >"$dir/refill.sh"
 chmod +x "$dir/refill.sh"
-printf '%s\n' ${swept[@]+"${swept[@]}"} >"$dir/swept"
+# No old lists: an empty file, not one blank line that names the directory.
+: >"$dir/swept"
+[ ${#swept[@]} -eq 0 ] || printf '%s\n' "${swept[@]}" >"$dir/swept"
 printf '%s\n' "${kept[@]}" >"$dir/kept"
 
 for name in "${kept[@]}"; do printf '%s' "$old_list" >"$lists/$name"; done

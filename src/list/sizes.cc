@@ -1,5 +1,9 @@
 #include "list/sizes.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 #include "util/files.h"
 #include "util/number.h"
 #include "util/textio.h"
@@ -48,6 +52,66 @@ int64_t SaturatingAdd(int64_t a, int64_t b) {
   return a + b;
 }
 
+// How many of the eight bytes of a word, from its first, are decimal digits.
+int LeadingDigits(uint64_t word) {
+  constexpr uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0u;
+  constexpr uint64_t kLowNibbles = 0x0F0F0F0F0F0F0F0Fu;
+  // A digit is 0x30 to 0x39: high nibble 3, and a low nibble that does not
+  // carry when 6 is added to it.
+  const uint64_t other = ((word & kHighNibbles) ^ 0x3030303030303030u) |
+                         (((word & kLowNibbles) + 0x0606060606060606u) & kHighNibbles);
+  return other == 0 ? 8 : std::countr_zero(other) / 8;
+}
+
+// The value of the first `digits` (1 to 8) bytes of a word, all digits.
+uint64_t DigitsValue(uint64_t word, int digits) {
+  // The digits go to the top of the word; the zeros below them add nothing.
+  word = (word - 0x3030303030303030u) << (8 * (8 - digits));
+  word = (word * 2561) >> 8;  // pairs: 10 * 256 + 1
+  word = ((word & 0x00FF00FF00FF00FFu) * 6553601) >> 16;  // fours: 100 * 65536 + 1
+  return ((word & 0x0000FFFF0000FFFFu) * 42949672960001u) >> 32;  // eights: 10000 * 2^32 + 1
+}
+
+// Lines of nothing but a plain number of up to 15 digits, as the board writes
+// them, summed straight from the buffer while the next line starts in it too.
+// The general reading takes over at anything else, a Ctrl-Z included, and
+// reads on as if it had read these lines itself.
+void SumPlainLines(TextReader& r, int64_t& total) {
+  if constexpr (std::endian::native != std::endian::little) return;
+  const char* const data = r.buffer.data();
+  const char* const end = data + r.len;
+  const char* p = data + r.pos;
+  // Two words of digits, CR LF and the first byte of the next line.
+  while (end - p >= 19) {
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    int digits = LeadingDigits(word);
+    if (digits == 0) break;
+    uint64_t value = DigitsValue(word, digits);
+    const char* q = p + digits;
+    if (digits == 8) {
+      std::memcpy(&word, q, sizeof word);
+      const int more = LeadingDigits(word);
+      if (more == 8) break;
+      if (more > 0) {
+        static constexpr uint64_t kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+        value = value * kPowers[more] + DigitsValue(word, more);
+        q += more;
+      }
+    }
+    if (*q == '\r') {
+      if (*++q == '\n') ++q;
+    } else if (*q == '\n') {
+      ++q;
+    } else {
+      break;
+    }
+    total = SaturatingAdd(total, static_cast<int64_t>(value));
+    p = q;
+  }
+  r.pos = static_cast<size_t>(p - data);
+}
+
 }  // namespace
 
 int64_t ReadSizeTotal(platform::Disk& disk, std::string_view name) {
@@ -56,6 +120,7 @@ int64_t ReadSizeTotal(platform::Disk& disk, std::string_view name) {
   if (OpenReader(disk, name, reader) != platform::kOk) return 0;
   int64_t total = 0;
   do {
+    SumPlainLines(reader, total);
     total = SaturatingAdd(total, ReadOneSize(reader));
     SkipLine(reader);
   } while (!AtEnd(reader));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "util/bytes.h"
 
 inline constexpr char kCtrlZ = 0x1A;
 // Files are read and written in blocks of this size.
@@ -61,7 +62,7 @@ void PutLong(TextWriter& writer, std::string_view text);
 // Appends text; the buffer goes to the file whenever it fills.
 inline void Put(TextWriter& writer, std::string_view text) {
   if (writer.used + text.size() < writer.buffer.size()) {
-    std::memcpy(writer.buffer.data() + writer.used, text.data(), text.size());
+    CopyBytes(writer.buffer.data() + writer.used, text.data(), text.size());
     writer.used += text.size();
   } else {
     PutLong(writer, text);

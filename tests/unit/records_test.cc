@@ -42,6 +42,13 @@ TEST(ExtractName, TakesTheNameAfterTheDriveAndUpToFiveDirectories) {
       {"C:\\UPLOAD\\", ""},                          // ends in a backslash that cuts
       {"C:\\A\\B\\C\\D\\E\\", "E\\"},                // ends in the sixth, which does not
       {"\\\\\\\\\\\\\\\\", "\\"},                   // eight backslashes: two dropped, five cut
+      // 64 characters behind the drive, the cut in the very last one; then 65.
+      {"C:\\" + std::string(62, 'D') + "\\", ""},
+      {"C:\\" + std::string(62, 'D') + "\\N", "N"},
+      // Lines longer than a FILES line usually is.
+      {"C:\\" + std::string(70, 'D') + "\\GAME.ZIP", "GAME.ZIP"},
+      {"C:\\A\\B\\C\\" + std::string(70, 'D') + "\\E\\F.ZIP", "E\\F.ZIP"},
+      {"C:\\A\\B\\C\\D\\" + std::string(70, 'N'), std::string(70, 'N')},
   };
   for (const Case& c : cases) EXPECT_EQ(ExtractName(c.line), c.name) << "line: " << c.line;
 }

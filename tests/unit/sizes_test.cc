@@ -90,13 +90,44 @@ TEST(ReadSizeTotal, SumsTheFirstWordOfEveryLine) {
       {"saturation holds", "9223372036854775807\r\n1\r\n-1\r\n", INT64_MAX - 1},
       {"CP437 bytes are a word", "\x82" "12\r\n4\r\n", 4},
   };
+  // Each case alone, and behind plain lines of zeros of every length, which
+  // are summed straight from the buffer and add nothing: the case must read
+  // the same after them, saturation included.
+  std::string zeros;
+  for (size_t digits = 1; digits <= 18; ++digits)
+    zeros += std::string(digits, '0') + (digits % 3 == 0 ? "\n" : digits % 3 == 1 ? "\r\n" : "\r");
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    TempDir dir;
-    WriteFile(dir / "SIZE.3", c.size);
-    platform::Disk disk;
-    EXPECT_EQ(ReadSizeTotal(disk, dir / "SIZE.3"), c.total);
+    for (const bool behind : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (behind ? ", behind plain lines" : ""));
+      TempDir dir;
+      WriteFile(dir / "SIZE.3", behind ? zeros + c.size : c.size);
+      platform::Disk disk;
+      EXPECT_EQ(ReadSizeTotal(disk, dir / "SIZE.3"), c.total);
+    }
   }
+}
+
+TEST(ReadSizeTotal, LinesAcrossManyBlocksAddUp) {
+  // Numbers written in one to 19 digits in all three line ends, long enough that
+  // lines and line ends fall across the reader's block boundaries, and
+  // a Ctrl-Z straight behind a line end at the close.
+  std::string text;
+  int64_t total = 0;
+  for (int i = 0; text.size() < 300 * 1024; ++i) {
+    const int digits = 1 + i % 19;
+    std::string number(static_cast<size_t>(digits), '0');
+    for (int d = 0; d < digits; ++d) number[static_cast<size_t>(d)] = static_cast<char>('0' + (i * 7 + d * 3) % 10);
+    // Past 14 digits the number starts with zeros, so the sum stays in range.
+    for (int d = 0; d < digits - 14; ++d) number[static_cast<size_t>(d)] = '0';
+    text += number;
+    text += i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r";
+    total += std::stoll(number);
+  }
+  text += "\x1A" "999\r\n";
+  TempDir dir;
+  WriteFile(dir / "SIZE.3", text);
+  platform::Disk disk;
+  EXPECT_EQ(ReadSizeTotal(disk, dir / "SIZE.3"), total);
 }
 
 TEST(ReadSizeTotal, MissingOrUnusableFilesSumToZero) {
