@@ -1,0 +1,93 @@
+// The line reader over a file of any bytes. Each line is read whole, read as a
+// view, or passed over, as the input chooses; every line read stays within
+// its capacity and holds no CR, LF or Ctrl-Z, the lines and the byte after
+// each are what the board's line rules give, and the reading loop ends.
+#include "util/textio.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support.h"
+
+namespace {
+
+enum class Way { kRead, kView, kSkip };
+
+// Two bits a line, in turns of four lines: the view is what FILES.<n> is read
+// with, so it gets two of the four values.
+Way WayFor(unsigned ways, size_t line) {
+  switch (ways >> (line % 4 * 2) & 3) {
+    case 0: return Way::kRead;
+    case 3: return Way::kSkip;
+    default: return Way::kView;
+  }
+}
+
+void CheckLine(std::string_view line, const fuzz::ModelLine& expected, size_t capacity) {
+  FUZZ_CHECK(line.size() <= capacity);
+  for (const char stop : {'\r', '\n', '\x1A'}) FUZZ_CHECK(std::memchr(line.data(), stop, line.size()) == nullptr);
+  FUZZ_CHECK(line == expected.text);
+}
+
+}  // namespace
+
+// Byte 0: the capacity (0xFF: none). Byte 1: bit 7 puts a filler in front, so
+// the input's first bytes meet the reader's refill; bit 6 ends the filler with
+// LF, else the input's first line goes on from it; bits 0 to 5 set how far
+// before the refill the input starts. Byte 2: how each line is taken.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 3) return 0;
+  const size_t capacity = data[0] == 0xFF ? SIZE_MAX : data[0];
+  std::string bytes;
+  if (data[1] & 0x80) {
+    bytes.assign(kTextBufferSize - (data[1] & 0x3F), 'x');
+    if (data[1] & 0x40) bytes.back() = '\n';
+  }
+  const unsigned ways = data[2];
+  bytes.append(reinterpret_cast<const char*>(data) + 3, size - 3);
+
+  const std::string path = fuzz::ScratchDir() + "/LINES.TXT";
+  fuzz::WriteBytes(path, bytes);
+  const std::vector<fuzz::ModelLine> expected = fuzz::ModelLines(bytes, capacity);
+
+  const int free_fd = fuzz::LowestFreeDescriptor();
+  {
+    platform::Disk disk;
+    TextReader reader;
+    FUZZ_CHECK(OpenReader(disk, path, reader) == platform::kOk);
+    std::string line;  // also the view's scratch, as the FILES reader has it
+    size_t count = 0;
+    do {
+      FUZZ_CHECK(count < expected.size());  // the loop ends where the rules end it
+      switch (WayFor(ways, count)) {
+        case Way::kRead:
+          ReadLine(reader, line, capacity);
+          CheckLine(line, expected[count], capacity);
+          break;
+        case Way::kView:
+          CheckLine(ReadLineView(reader, line, capacity), expected[count], capacity);
+          break;
+        case Way::kSkip:
+          SkipLine(reader);
+          break;
+      }
+      FUZZ_CHECK(reader.error == 0);
+      const size_t next = expected[count].next;
+      FUZZ_CHECK(Peek(reader) == (next < bytes.size() ? static_cast<unsigned char>(bytes[next]) : -1));
+      ++count;
+    } while (!AtEnd(reader));
+    FUZZ_CHECK(count == expected.size());
+    // At the end the reader stays there, whichever way it is asked.
+    ReadLine(reader, line, capacity);
+    FUZZ_CHECK(line.empty());
+    FUZZ_CHECK(ReadLineView(reader, line, capacity).empty());
+    FUZZ_CHECK(AtEnd(reader));
+    FUZZ_CHECK(platform::Close(reader.file) == platform::kOk);
+  }
+  FUZZ_CHECK(fuzz::LowestFreeDescriptor() == free_fd);
+  return 0;
+}

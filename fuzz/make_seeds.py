@@ -1,0 +1,131 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of every fuzz target into fuzz/corpus/<target>/.
+
+Run it again after changing a target's input format; the files are small
+and kept in the repository.
+"""
+import os
+import shutil
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SEP = b"|#|"
+
+
+def i64(v):
+    return struct.pack(">q", v)
+
+
+KLORS = b"@X0B\n@X09\n@X0F\n@X01\n@X0E\n"
+FILES = (b"C:\\BBS\\UPLOAD\\GAME.ZIP\r\nc:\\bbs\\upload\\tool.arj\r\nC:\\A\\B\\C\\D\\E\\F.ZIP\r\n"
+         b"C:LONGNAME1234.LZH\r\nD:\\UP\\X.TXT\r\n")
+SIZE = b"123456\r\n2048 bytes\r\n\r\n  +5\r\n1.024\r\n999\r\n"
+BOARD_LINE = b"12"
+PORT = b"COM1:\n38400"
+
+
+def run_input(a=0, b=0, c=0, d=0, e=0, arg=b"3", config=KLORS + b"Test Board\n@X0ENO UPLOADS TODAY",
+              files=FILES, size=SIZE, board=BOARD_LINE, port=PORT, tail=b""):
+    control = bytes([a, b, c, d, e]) + arg
+    return SEP.join([control, config, files, size, board, port, tail])
+
+
+SEEDS = {
+    "line_reader": [
+        # byte 0 capacity, byte 1 filler (0x80, 0x40 ends it with LF, low bits
+        # its shortfall), byte 2 two bits a line: 0 read, 1 and 2 view, 3 skip
+        bytes([70, 0, 0x00]) + b"C:\\BBS\\A.ZIP\r\nB\rC\nD\r\n",
+        bytes([70, 0, 0x55]) + b"C:\\BBS\\A.ZIP\r\nB\rC\nD\r\n",
+        bytes([255, 0x80 | 5, 0x55]) + b"x\r\ny\rz",
+        bytes([0, 0, 0]) + b"\r\n\r\n\x1Aafter the end",
+        bytes([3, 0, 0xE4]) + b"abcdef\r\n\n\r\r\nlast",
+        bytes([0xFF, 0, 0xFF]) + b"a line with no end",
+        bytes([12, 0xC0, 0x55]) + b"\r\n\tword\r",
+        bytes([12, 0, 0]),
+        # CR as the last byte of the reader's block, LF or none in the next
+        bytes([255, 0x80 | 3, 0x55]) + b"ab\r\nc",
+        bytes([255, 0xC0 | 3, 0x55]) + b"ab\r\nc",
+        bytes([255, 0xC0 | 3, 0x55]) + b"ab\rc",
+    ],
+    "number": [
+        b"\x00123",
+        b"\x00-9223372036854775808",
+        b"\x009223372036854775808",
+        b"\x00$FFFFFFFF",
+        b"\x00+$1f",
+        b"\x00   -42",
+        b"\x0112 ",
+        b"\x01" + i64(-5) + i64(5) + b"-5",
+    ],
+    "records": [
+        bytes([4, 4]) + b"@X0B@X0F" + b"C:\\BBS\\UPLOAD\\game.zip",
+        bytes([4, 4]) + b"@X0B@X0F" + b"C:\\A\\B\\C\\D\\E\\F.ZIP",
+        bytes([5, 5]) + b"@X0B!@X0F!" + b"GAME.ZIP",
+        bytes([0, 0]),
+        bytes([1, 2]) + b"[]]" + b"C:\\LONGNAME1234.ZIP",
+        bytes([4, 4]) + b"@X0B@X0F" + b"C:UPLOAD\\\x82t\xe9.zip",
+    ],
+    "size_reader": [
+        # byte 0: 0x80 a long first line, 0x40 read-only, low bits its shortfall
+        b"\x00100\r\n\r\n200\r\n",
+        b"\x002048 and more words\r\n100 200\r\n\t +5\r\n-5\r\n1.024\r\n7\x1A9\r\n",
+        b"\x819223372036854775807\n1\n-1\n",
+        b"\x8A12345678901234567890\r\n5",
+        b"\x40$ff\n$FFFFFFFF\r-$10\r\n",
+        b"\x00",
+        b"\x00 12KB\r\n1,024\r\n+\r\n30",
+    ],
+    "thousands": [
+        i64(0) + i64(999) + i64(1000) + i64(123456),
+        i64(1234567890) + i64(-1234) + i64(-123456),
+        i64(-9223372036854775808) + i64(9223372036854775807),
+        i64(12345678),
+        b"\x01\x02\x03",
+    ],
+    "strip_codes": [
+        b"NO UPLOADS TODAY",
+        b"@X0ENO UPLOADS @X0FTODAY",
+        b"@X0E@X0FNO UPLOADS",
+        b"@X0F",
+        b"NO FILES @ ALL",
+        b"@@@@@@@@@",
+    ],
+    "config": [
+        b"/tmp\r\n@X0B\r\n@X09\r\n@X0F\r\n@X01\r\n@X0E\r\nTest Board\r\n@X0ENO UPLOADS TODAY\r\n/tmp\r\n",
+        b"/tmp\n@X0B\n@X09\n@X0F\n@X01\n@X0E\nTest Board\n@X0ENO UPLOADS TODAY\n/tmp",
+        b"\r@X0B\r\r@X0F\r@X01\r@X0E\rTest Board\r\r.\r",
+        b"/no/such/dir\r\n\r\n",
+        b"/" + b"x" * 75 + b"\r\n@X0B\r\n" + b"   \r\n" * 5 + b"NO\r\n.\r\n" + b"extra\r\n" * 30,
+        b"C:\\BBS\r\n@X0B\r\n@X09\x1A\r\n@X0F\r\n",
+        b"",
+    ],
+    "run": [
+        run_input(),
+        run_input(a=3 << 4),                          # no FILES: the empty-day list
+        run_input(c=0x01 | 0x10 | 0x20 | 0x40),       # old lists to sweep and to keep
+        run_input(arg=b"13"),                         # above the highest conference
+        run_input(c=0x01 | (4 << 1)),                 # a read-only UPLOADS.3
+        run_input(a=8, config=b"@X0B\r\n@X09\r\n@X0F\r\n@X01\r\n@X0E\r\nRaw\r\nNONE\r\n.\r\n"),
+        run_input(a=6, arg=b"0", tail=b"SUB"),        # Path below the list directory
+        run_input(b=0x40 | 0x80, d=1, arg=b" $1f", board=b"40"),  # lower-case names, LF lines
+        run_input(a=0x80),                            # three arguments
+        run_input(a=(5 << 4), b=6 | (4 << 3), c=0x01 | (5 << 1), d=2 | 4 | 8),
+        run_input(config=KLORS + b"\n@X0ENONE", files=b"", size=b""),  # a missing value
+        run_input(e=100),                             # the disk fills up at 400 bytes
+        run_input(a=3 << 4, e=60),                    # the empty-day list on a full disk
+    ],
+}
+
+
+def main():
+    for target, seeds in SEEDS.items():
+        out = os.path.join(HERE, "corpus", target)
+        shutil.rmtree(out, ignore_errors=True)
+        os.makedirs(out)
+        for i, seed in enumerate(seeds, 1):
+            with open(os.path.join(out, "seed-%02d" % i), "wb") as f:
+                f.write(seed)
+
+
+if __name__ == "__main__":
+    main()

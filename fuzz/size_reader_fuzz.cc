@@ -1,0 +1,34 @@
+// The size reader over a SIZE file of any bytes: the total is the sum of the
+// first word of every line as the size rules give it, held at the ends of the
+// 64-bit range, and the file is only read, even when it is read-only.
+#include "list/sizes.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "support.h"
+#include "util/textio.h"
+
+// Byte 0: bit 7 puts a long first line in front, so the input's first words
+// meet the reader's refill; bit 6 makes the file read-only; bits 0 to 5 set
+// how far before the refill the input starts.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  std::string bytes;
+  if (data[0] & 0x80) bytes = "0 " + std::string(kTextBufferSize - (data[0] & 0x3F) - 4, 'x') + "\r\n";
+  bytes.append(reinterpret_cast<const char*>(data) + 1, size - 1);
+
+  const std::string path = fuzz::ScratchDir() + "/SIZE.3";
+  fuzz::WriteBytes(path, bytes, (data[0] & 0x40) ? 0444 : 0644);
+  const int free_fd = fuzz::LowestFreeDescriptor();
+  int64_t total = 0;
+  {
+    platform::Disk disk;
+    total = ReadSizeTotal(disk, path);
+  }
+  FUZZ_CHECK(fuzz::LowestFreeDescriptor() == free_fd);
+  FUZZ_CHECK(total == fuzz::ModelSizeTotal(bytes));
+  FUZZ_CHECK(fuzz::ReadBytes(path) == bytes);
+  return 0;
+}

@@ -1,0 +1,320 @@
+#include "support.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/platform.h"
+
+namespace fs = std::filesystem;
+
+namespace fuzz {
+
+void Fail(const char* what, const char* file, int line) {
+  std::fprintf(stderr, "\n*** property failed: %s\n*** at %s:%d\n", what, file, line);
+  std::fflush(stderr);
+  __builtin_trap();
+}
+
+namespace {
+
+constexpr std::string_view kScratchPrefix = "uploads-fuzz-";
+
+// Scratch directories whose process is gone (a crash skips the exit handler).
+void RemoveOrphans(const std::string& base) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(base, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(kScratchPrefix, 0) != 0) continue;
+    const long pid = std::strtol(name.c_str() + kScratchPrefix.size(), nullptr, 10);
+    if (pid <= 0 || (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)) continue;
+    fs::remove_all(entry.path(), ec);
+  }
+}
+
+std::string& ScratchPath() {
+  static std::string path;
+  return path;
+}
+
+void RemoveScratch() {
+  std::error_code ec;
+  if (!ScratchPath().empty()) fs::remove_all(ScratchPath(), ec);
+}
+
+std::string MakeScratch() {
+  struct stat st {};
+  const std::string base = stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) && access("/dev/shm", W_OK) == 0
+                               ? "/dev/shm"
+                               : "/tmp";
+  RemoveOrphans(base);
+  const std::string dir = base + "/" + std::string(kScratchPrefix) + std::to_string(getpid());
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  if (mkdir(dir.c_str(), 0755) != 0) Fail("the scratch directory can be made", __FILE__, __LINE__);
+  ScratchPath() = dir;
+  std::atexit(RemoveScratch);
+  return dir;
+}
+
+}  // namespace
+
+const std::string& ScratchDir() {
+  static const std::string dir = MakeScratch();
+  return dir;
+}
+
+void EmptyDir(const std::string& dir) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    std::error_code ignored;
+    fs::remove_all(entry.path(), ignored);
+  }
+  FUZZ_CHECK(!ec);
+}
+
+void MakeDir(const std::string& path) { FUZZ_CHECK(mkdir(path.c_str(), 0755) == 0); }
+
+void WriteBytes(const std::string& path, std::string_view bytes, unsigned mode) {
+  // A new file each time: the last input's may be read-only.
+  FUZZ_CHECK(unlink(path.c_str()) == 0 || errno == ENOENT);
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  FUZZ_CHECK(fd >= 0);
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    FUZZ_CHECK(n > 0);
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  FUZZ_CHECK(close(fd) == 0);
+  if (mode != 0644) FUZZ_CHECK(chmod(path.c_str(), mode) == 0);
+}
+
+std::optional<std::string> ReadBytes(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  close(fd);
+  return bytes;
+}
+
+int LowestFreeDescriptor() {
+  const int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  FUZZ_CHECK(fd >= 0);
+  close(fd);
+  return fd;
+}
+
+std::map<std::string, Entry> Snapshot(const std::string& root) {
+  std::map<std::string, Entry> entries;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    const fs::path& path = it->path();
+    const std::string rel = path.lexically_relative(root).string();
+    struct stat st {};
+    FUZZ_CHECK(lstat(path.c_str(), &st) == 0);
+    Entry e;
+    if (S_ISLNK(st.st_mode)) {
+      e.kind = 'l';
+      e.bytes = fs::read_symlink(path).string();
+    } else if (S_ISDIR(st.st_mode)) {
+      e.kind = 'd';
+    } else if (S_ISFIFO(st.st_mode)) {
+      e.kind = 'p';
+    } else if (S_ISREG(st.st_mode)) {
+      e.kind = 'f';
+      auto bytes = ReadBytes(path.string());
+      FUZZ_CHECK(bytes.has_value());
+      e.bytes = *bytes;
+      if ((st.st_mode & 0222) == 0) e.kind = 'r';  // read-only attribute
+    }
+    entries[rel] = std::move(e);
+  }
+  FUZZ_CHECK(!ec);
+  return entries;
+}
+
+bool IsDosError(int n) {
+  using namespace platform;
+  return n == kFileNotFound || n == kPathNotFound || n == kTooManyOpenFiles || n == kAccessDenied ||
+         n == kReadFault || n == kWriteFault;
+}
+
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+std::string OneLine(std::string_view text) {
+  std::string out;
+  for (char c : text)
+    if (c != '\r' && c != '\n' && c != 0x1A) out += c;
+  return out;
+}
+
+std::vector<ModelLine> ModelLines(std::string_view b, size_t capacity, size_t max_lines) {
+  std::vector<ModelLine> lines;
+  size_t pos = 0;
+  do {
+    ModelLine line;
+    const size_t start = pos;
+    while (pos < b.size() && b[pos] != '\r' && b[pos] != '\n' && b[pos] != 0x1A) ++pos;
+    line.text.assign(b.substr(start, std::min(pos - start, capacity)));
+    if (pos < b.size() && b[pos] == '\r') {
+      ++pos;
+      if (pos < b.size() && b[pos] == '\n') ++pos;
+    } else if (pos < b.size() && b[pos] == '\n') {
+      ++pos;
+    }
+    line.next = pos;
+    lines.push_back(std::move(line));
+  } while (pos < b.size() && b[pos] != 0x1A && lines.size() < max_lines);
+  return lines;
+}
+
+std::optional<int64_t> ModelNumber(std::string_view w, int64_t min, int64_t max) {
+  bool negative = false;
+  if (!w.empty() && (w[0] == '+' || w[0] == '-')) {
+    negative = w[0] == '-';
+    w.remove_prefix(1);
+  }
+  int64_t value = 0;
+  if (!w.empty() && w[0] == '$') {
+    w.remove_prefix(1);
+    if (w.empty()) return std::nullopt;
+    if (w.size() > 8) return std::nullopt;  // one to eight digits: 32 bits
+    uint64_t magnitude = 0;
+    for (char c : w) {
+      int d = -1;
+      if (c >= '0' && c <= '9') d = c - '0';
+      if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+      if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+      if (d < 0) return std::nullopt;
+      magnitude = magnitude * 16 + static_cast<uint64_t>(d);
+    }
+    const uint32_t bits = static_cast<uint32_t>(magnitude);
+    value = bits >= 0x80000000u ? static_cast<int64_t>(bits) - (int64_t{1} << 32) : static_cast<int64_t>(bits);
+    if (negative) value = -value;
+  } else {
+    if (w.empty()) return std::nullopt;
+    constexpr uint64_t kTwo63 = uint64_t{1} << 63;
+    uint64_t magnitude = 0;
+    for (char c : w) {
+      if (c < '0' || c > '9') return std::nullopt;
+      const uint64_t d = static_cast<uint64_t>(c - '0');
+      if (magnitude > (kTwo63 - d) / 10) return std::nullopt;  // beyond 2^63
+      magnitude = magnitude * 10 + d;
+    }
+    if (negative) {
+      value = magnitude == kTwo63 ? INT64_MIN : -static_cast<int64_t>(magnitude);
+    } else {
+      if (magnitude == kTwo63) return std::nullopt;
+      value = static_cast<int64_t>(magnitude);
+    }
+  }
+  if (value < min || value > max) return std::nullopt;
+  return value;
+}
+
+int32_t ModelConvert(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  return static_cast<int32_t>(ModelNumber(text.substr(i), INT32_MIN, INT32_MAX).value_or(0));
+}
+
+int64_t ModelSizeTotal(std::string_view b) {
+  auto byte = [&](size_t i) { return static_cast<unsigned char>(b[i]); };
+  size_t pos = 0;
+  int64_t total = 0;
+  do {
+    while (pos < b.size() && byte(pos) <= 0x20 && byte(pos) != 0x1A) ++pos;
+    int64_t value = 0;
+    if (pos < b.size() && byte(pos) != 0x1A) {
+      const size_t start = pos;
+      while (pos < b.size() && byte(pos) > 0x20) ++pos;
+      value = ModelNumber(b.substr(start, pos - start), INT64_MIN, INT64_MAX).value_or(0);
+    }
+    int64_t sum = 0;
+    if (__builtin_add_overflow(total, value, &sum)) sum = value > 0 ? INT64_MAX : INT64_MIN;
+    total = sum;
+    while (pos < b.size() && byte(pos) != 0x1A) {
+      const unsigned char c = byte(pos++);
+      if (c == '\n') break;
+      if (c == '\r') {
+        if (pos < b.size() && b[pos] == '\n') ++pos;
+        break;
+      }
+    }
+  } while (pos < b.size() && byte(pos) != 0x1A);
+  return total;
+}
+
+std::string ModelThousands(int64_t value) {
+  char digits[32];
+  std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(value));
+  std::string_view d(digits);
+  std::string sign;
+  if (d[0] == '-') {
+    sign = "-";
+    d.remove_prefix(1);
+  }
+  std::string grouped;
+  const size_t head = d.size() % 3 == 0 ? 3 : d.size() % 3;
+  grouped.append(d.substr(0, head));
+  for (size_t i = head; i < d.size(); i += 3) {
+    grouped += '.';
+    grouped.append(d.substr(i, 3));
+  }
+  return sign + grouped;
+}
+
+std::string ModelStripCodes(std::string_view text) {
+  // One pass over the text as written: a code goes, the byte after it stays.
+  std::string visible;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '@') {
+      visible += text[i];
+    } else if (i + 4 < text.size()) {
+      i += 4;
+      visible += text[i];
+    } else {
+      break;
+    }
+  }
+  return visible;
+}
+
+std::string ModelExtractName(std::string_view line) {
+  const std::string_view rest = line.size() < 2 ? std::string_view() : line.substr(2);
+  size_t cut = 0;
+  int seen = 0;
+  for (size_t i = 0; i < rest.size(); ++i) {
+    if (rest[i] != '\\') continue;
+    if (++seen > 5) break;
+    cut = i + 1;
+  }
+  return std::string(rest.substr(cut));
+}
+
+std::string ModelDisplayName(std::string_view line) {
+  const std::string name = Upper(ModelExtractName(line));
+  return name.size() < 12 ? std::string(12 - name.size(), ' ') + name : name;
+}
+
+}  // namespace fuzz

@@ -1,0 +1,90 @@
+// What the fuzz targets share: a scratch directory per process, whole-file
+// reads and writes, and models of the board's text formats written from their
+// rules, so that a target can compare the core against them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Stops the fuzzer with a message when a property does not hold.
+#define FUZZ_CHECK(cond)                                      \
+  do {                                                        \
+    if (!(cond)) ::fuzz::Fail(#cond, __FILE__, __LINE__);     \
+  } while (0)
+
+namespace fuzz {
+
+[[noreturn]] void Fail(const char* what, const char* file, int line);
+
+// The scratch directory of this process (under /dev/shm when it is there),
+// made on first use and removed at exit. Those of dead processes go too.
+const std::string& ScratchDir();
+// Removes everything inside a directory, the directory itself stays.
+void EmptyDir(const std::string& dir);
+void MakeDir(const std::string& path);
+// Writes a whole new file in place of any old one; mode 0444 gives the
+// read-only attribute.
+void WriteBytes(const std::string& path, std::string_view bytes, unsigned mode = 0644);
+std::optional<std::string> ReadBytes(const std::string& path);
+// The descriptor the next open would get; a leak in between moves it.
+int LowestFreeDescriptor();
+
+// One entry of a directory tree: its kind and, for a file, its bytes.
+struct Entry {
+  char kind = '?';  // 'f' file, 'r' read-only file, 'd' directory, 'p' FIFO, 'l' symbolic link
+  std::string bytes;
+  bool operator==(const Entry&) const = default;
+};
+// Every entry under `root`, by path relative to it.
+std::map<std::string, Entry> Snapshot(const std::string& root);
+
+// The DOS error numbers a failed file step ends the run with.
+bool IsDosError(int number);
+
+std::string Upper(std::string_view text);
+// The bytes of `text` less CR, LF and Ctrl-Z: one line of a board file.
+std::string OneLine(std::string_view text);
+
+// --- Models -------------------------------------------------------------
+// Written from the board's rules, not from the core, so that a change in the
+// core shows as a difference.
+
+// A configuration value is cut at 70 characters, a FILES line at 255.
+inline constexpr size_t kValueWidth = 70;
+inline constexpr size_t kFilesLineWidth = 255;
+
+struct ModelLine {
+  std::string text;  // the line, cut to the capacity
+  size_t next = 0;   // the first byte not yet read
+};
+// The lines a reading loop gets from a file: read a line (CR, CR LF or a lone
+// LF ends it; Ctrl-Z ends the file), stop when the file is at its end after
+// it, or after `max_lines`. An empty file gives one empty line.
+std::vector<ModelLine> ModelLines(std::string_view bytes, size_t capacity, size_t max_lines = SIZE_MAX);
+
+// A word as a number: optional sign, then decimal digits whose value lies in
+// [min, max], or "$" and one to eight hexadecimal digits, taken as a 32-bit
+// two's-complement value (then the sign, then the range).
+std::optional<int64_t> ModelNumber(std::string_view word, int64_t min, int64_t max);
+// Blanks in front skipped, then a 32-bit number; anything else is 0.
+int32_t ModelConvert(std::string_view text);
+// SIZE.<n>: the first word of every line summed, a word that is no number
+// adding 0, the sum held at the ends of the 64-bit range.
+int64_t ModelSizeTotal(std::string_view bytes);
+// Digits in groups of three joined by ".", the sign in front.
+std::string ModelThousands(int64_t value);
+// Every "@" takes itself and the next three characters out; the character
+// behind them is kept as it is, even an "@".
+std::string ModelStripCodes(std::string_view text);
+// The name of a FILES line: two characters off, then everything up to the last
+// of the first five backslashes.
+std::string ModelExtractName(std::string_view line);
+// The name right-aligned in 12 columns, a-z made upper case.
+std::string ModelDisplayName(std::string_view line);
+
+}  // namespace fuzz
