@@ -21,6 +21,12 @@ inline void CopyBytes(char* to, const char* from, size_t n) {
     std::memcpy(&tail, from + n - 4, 4);
     std::memcpy(to, &head, 4);
     std::memcpy(to + n - 4, &tail, 4);
+  } else if (n > 16 && n <= 32) {  // a whole cell
+    uint64_t head[2], tail[2];
+    std::memcpy(head, from, 16);
+    std::memcpy(tail, from + n - 16, 16);
+    std::memcpy(to, head, 16);
+    std::memcpy(to + n - 16, tail, 16);
   } else if (n < 4) {
     for (size_t i = 0; i < n; ++i) to[i] = from[i];
   } else {
