@@ -13,7 +13,7 @@
 
 inline constexpr char kCtrlZ = 0x1A;
 // Files are read and written in blocks of this size.
-inline constexpr size_t kTextBufferSize = 64 * 1024;
+inline constexpr size_t kTextBufferSize = 256 * 1024;
 
 struct TextReader {
   platform::File file;

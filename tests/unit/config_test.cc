@@ -17,6 +17,7 @@
 #include "run/run.h"
 #include "test_support.h"
 #include "util/screen.h"
+#include "util/textio.h"
 
 namespace {
 
@@ -207,11 +208,11 @@ TEST(ReadConfig, ValuesAreTakenAsTheyStand) {
   }
 }
 
-// The reader takes the file in blocks of 64 KiB; a CR LF split between two
+// The reader takes the file in blocks; a CR LF split between two
 // blocks is still one line end.
 TEST(ReadConfig, ALineEndAcrossABlockBoundaryIsOneLineEnd) {
   Site t;
-  for (const size_t block : {size_t{65536}, size_t{4096}, size_t{8192}}) {
+  for (const size_t block : {kTextBufferSize, size_t{4096}, size_t{8192}}) {
     const size_t start = t.lists.size() + 2;  // where line 2 begins
     const std::string klor1 = "@X0B" + std::string(block - 1 - start - 4, 'k');
     WriteFile(t.cnf, Join(t.With({{2, klor1}})));
