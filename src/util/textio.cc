@@ -8,7 +8,7 @@
 bool Refill(TextReader& r) {
   if (r.pos < r.len) return true;
   if (r.end) return false;
-  if (r.buffer.empty()) r.buffer.resize(kTextBufferSize);
+  if (r.buffer.empty()) Allocate(r.buffer, kTextBufferSize);
   size_t got = 0;
   if (const int err = platform::Read(r.file, r.buffer.data(), r.buffer.size(), got); err != platform::kOk) {
     r.error = err;
@@ -119,7 +119,7 @@ int Flush(TextWriter& w) {
 }
 
 void PutLong(TextWriter& w, std::string_view text) {
-  if (w.buffer.empty()) w.buffer.resize(kTextBufferSize);
+  if (w.buffer.empty()) Allocate(w.buffer, kTextBufferSize);
   Flush(w);
   if (w.error != 0) return;
   if (text.size() > w.buffer.size()) {

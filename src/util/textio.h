@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 #include "platform/platform.h"
 #include "util/bytes.h"
@@ -15,9 +15,25 @@ inline constexpr char kCtrlZ = 0x1A;
 // Files are read and written in blocks of this size.
 inline constexpr size_t kTextBufferSize = 256 * 1024;
 
+// A block of bytes that is not cleared when it is made: every byte is
+// written before it is read, so a short file costs only what it uses.
+struct Block {
+  std::unique_ptr<char[]> bytes;
+  size_t length = 0;
+  char* data() const { return bytes.get(); }
+  size_t size() const { return length; }
+  bool empty() const { return length == 0; }
+  char& operator[](size_t i) const { return bytes[i]; }
+};
+
+inline void Allocate(Block& block, size_t length) {
+  block.bytes.reset(new char[length]);
+  block.length = length;
+}
+
 struct TextReader {
   platform::File file;
-  std::vector<char> buffer;
+  Block buffer;
   size_t pos = 0;
   size_t len = 0;
   bool end = false;  // nothing more comes from the file
@@ -50,7 +66,7 @@ std::string_view ReadLineView(TextReader& reader, std::string& scratch, size_t c
 
 struct TextWriter {
   platform::File file;
-  std::vector<char> buffer;  // kTextBufferSize bytes once the first text comes
+  Block buffer;  // kTextBufferSize bytes once the first text comes
   size_t used = 0;
   int error = 0;  // the first write failure; later writes are dropped
 };
