@@ -156,15 +156,23 @@ for variant in same old; do
   while read -r name; do [ -e "$sweep/lists/$name" ] || fail "sweep up to 0 erased $name"; done <"$sweep/swept"
   [ -f "$sweep/lists/UPLOADS.0" ] || fail "sweep up to 0 wrote no UPLOADS.0"
 
-  csv=$work/times-sweep-$variant.csv
-  # No shell between hyperfine and the runs (a few milliseconds each); hyperfine
-  # gives them /dev/null as input and output.
-  (cd "$sweep" && setsid -w hyperfine --style basic -N --warmup "$warmup" --min-runs $((runs * 3)) \
-    --prepare ./refill.sh --export-csv "$csv" \
-    -n high "\"$bin\" HIGH.CNF 0" \
-    -n zero "\"$bin\" ZERO.CNF 0") || fail "hyperfine failed on the sweep"
-  t_high[$variant]=$(csv_value "$csv" high median)
-  t_zero[$variant]=$(csv_value "$csv" zero median)
+  # Runs of a few milliseconds feel every burst of the machine's other load,
+  # and hyperfine times one command after the other: three rounds, the order
+  # turned each time, and the median of the three medians of each.
+  highs=() zeros=()
+  for round in 1 2 3; do
+    csv=$work/times-sweep-$variant-$round.csv
+    order=(-n high "\"$bin\" HIGH.CNF 0" -n zero "\"$bin\" ZERO.CNF 0")
+    [ "$round" != 2 ] || order=(-n zero "\"$bin\" ZERO.CNF 0" -n high "\"$bin\" HIGH.CNF 0")
+    # No shell between hyperfine and the runs; hyperfine gives them /dev/null
+    # as input and output.
+    (cd "$sweep" && setsid -w hyperfine --style basic -N --warmup "$warmup" --min-runs $((runs * 3)) \
+      --prepare ./refill.sh --export-csv "$csv" "${order[@]}") || fail "hyperfine failed on the sweep"
+    highs+=("$(csv_value "$csv" high median)")
+    zeros+=("$(csv_value "$csv" zero median)")
+  done
+  t_high[$variant]=$(printf '%s\n' "${highs[@]}" | sort -g | sed -n 2p)
+  t_zero[$variant]=$(printf '%s\n' "${zeros[@]}" | sort -g | sed -n 2p)
   "$sweep/refill.sh"
 done
 
@@ -174,7 +182,7 @@ verdict() { # condition
 }
 
 echo
-echo "== summary (medians of hyperfine; memory is the largest max RSS of three runs)"
+echo "== summary (medians of hyperfine, of three rounds for the sweeps; memory is the largest max RSS of three runs)"
 printf '%-12s %14s %14s %10s %14s\n' uploads utility "cat floor" ratio "peak memory"
 for n in $sizes; do
   printf '%-12s %14s %14s %9sx %14s\n' "$(grouped "$n")" "$(ms "${t_utility[$n]}")" "$(ms "${t_cat[$n]}")" \
