@@ -37,27 +37,43 @@ std::string_view ExtractName(std::string_view line) {
 
 namespace {
 
-// ASCII a-z to A-Z in eight bytes at once; every other byte, CP437's letters
-// above 0x7F included, stays as it is.
-uint64_t UpperCaseWord(uint64_t word) {
-  constexpr uint64_t kLows = 0x7F7F7F7F7F7F7F7Fu;
-  constexpr uint64_t kHighs = 0x8080808080808080u;
-  const uint64_t seven = word & kLows;
-  const uint64_t from_a = seven + 0x1F1F1F1F1F1F1F1Fu;  // high bit set from 'a' (0x61) on
-  const uint64_t past_z = seven + 0x0505050505050505u;  // high bit set past 'z' (0x7A)
-  return word ^ ((from_a & ~past_z & ~word & kHighs) >> 2);
+// ASCII a-z to A-Z in a word of bytes at once; every other byte, CP437's
+// letters above 0x7F included, stays as it is.
+template <typename Word>
+Word UpperCaseWord(Word word) {
+  constexpr Word kOnes = static_cast<Word>(~Word{0}) / 0xFF;  // 0x01 in every byte
+  constexpr Word kLows = kOnes * 0x7F;
+  constexpr Word kHighs = kOnes * 0x80;
+  const Word seven = word & kLows;
+  const Word from_a = seven + kOnes * 0x1F;  // high bit set from 'a' (0x61) on
+  const Word past_z = seven + kOnes * 0x05;  // high bit set past 'z' (0x7A)
+  return word ^ static_cast<Word>((from_a & ~past_z & ~word & kHighs) >> 2);
+}
+
+// Stores one word of the name, upper-cased, at the same place in both copies.
+// Every byte is loaded from the line and never from a copy being written:
+// a load over fresh small stores waits for them.
+template <typename Word>
+void PutUpperWord(const char* from, char* entry, char* display) {
+  Word word;
+  std::memcpy(&word, from, sizeof word);
+  word = UpperCaseWord(word);
+  std::memcpy(entry, &word, sizeof word);
+  std::memcpy(display, &word, sizeof word);
 }
 
 }  // namespace
 
 void MakeEntry(std::string_view line, const Config& config, UploadRecord& record) {
   const std::string_view name = ExtractName(line);
-  const size_t pad = name.size() < kNameWidth ? kNameWidth - name.size() : 0;
-  const size_t width = pad + name.size();
+  const size_t n = name.size();
+  const size_t pad = n < kNameWidth ? kNameWidth - n : 0;
+  const size_t width = pad + n;
   const std::string& k1 = config.Klor1;
   const std::string& k3 = config.Klor3;
   std::string& entry = record.Entry;
   entry.resize(2 * k1.size() + k3.size() + width + 2);
+  record.DisplayName.resize(width);
   char* out = entry.data();
   auto put = [&out](std::string_view piece) {
     CopyBytes(out, piece.data(), piece.size());
@@ -66,25 +82,33 @@ void MakeEntry(std::string_view line, const Config& config, UploadRecord& record
   put(k1);
   *out++ = '[';
   put(k3);
-  char* const display = out;
-  std::memset(display, ' ', pad);
-  CopyBytes(display + pad, name.data(), name.size());
-  // The name is at least 12 wide, so whole words cover it; the last word may
-  // go over the one before it, and upper-casing twice changes nothing.
-  static_assert(kNameWidth >= 8);
-  for (size_t i = 0;; i += 8) {
-    const size_t at = std::min(i, width - 8);
-    uint64_t word;
-    std::memcpy(&word, display + at, sizeof word);
-    word = UpperCaseWord(word);
-    std::memcpy(display + at, &word, sizeof word);
-    if (at == width - 8) break;
+  char* const display = record.DisplayName.data();
+  if (pad != 0) {
+    static constexpr char kBlanks[kNameWidth + 1] = "            ";
+    static_assert(kNameWidth == 12);
+    CopyBytes(out, kBlanks, kNameWidth);
+    CopyBytes(display, kBlanks, kNameWidth);
+  }
+  // Whole words cover the name; the last may go over the one before it, and
+  // upper-casing a byte twice changes nothing.
+  const char* const from = name.data();
+  char* const e = out + pad;
+  char* const d = display + pad;
+  if (n >= 8) {
+    for (size_t i = 0;; i += 8) {
+      const size_t at = std::min(i, n - 8);
+      PutUpperWord<uint64_t>(from + at, e + at, d + at);
+      if (at == n - 8) break;
+    }
+  } else if (n >= 4) {
+    PutUpperWord<uint32_t>(from, e, d);
+    PutUpperWord<uint32_t>(from + n - 4, e + n - 4, d + n - 4);
+  } else {
+    for (size_t i = 0; i < n; ++i) PutUpperWord<uint8_t>(from + i, e + i, d + i);
   }
   out += width;
   put(k1);
   *out = ']';
-  record.DisplayName.resize(width);
-  CopyBytes(record.DisplayName.data(), display, width);
 }
 
 void ReadRecord(TextReader& reader, const Config& config, uint64_t& lines_done, std::string& line,

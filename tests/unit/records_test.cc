@@ -63,6 +63,11 @@ TEST(MakeEntry, RightAlignsToTwelveAndUpperCasesAsciiOnly) {
       {"C:\\UP\\averyverylongname.arj", "AVERYVERYLONGNAME.ARJ"},
       {"C:\\UP\\caf\x82-z{}.zip", "CAF\x82-Z{}.ZIP"},      // 0x82 and the bytes round a-z stay
       {"C:\\UP\\`az{@AZ[", "    `AZ{@AZ["},
+      {"C:\\UP\\x", "           X"},  // names shorter than a word of eight
+      {"C:\\UP\\a.z", "         A.Z"},
+      {"C:\\UP\\ab.z", "        AB.Z"},
+      {"C:\\UP\\abc.zi", "      ABC.ZI"},
+      {"C:\\UP\\abcd.zi", "     ABCD.ZI"},
       {"", "            "},
       {"C:\\UPLOAD\\", "            "},
   };
