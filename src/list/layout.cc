@@ -10,16 +10,6 @@ std::string Repeat(std::string_view glyph, int times) {
   return text;
 }
 
-// The last row's blanks and right edge, counted on the assumption of
-// four-character colour codes: E is the cell's length in characters. The
-// start value is a plain number: a cell too long for the row gets no blanks.
-void CompleteRow(const ListBox& box, int cell, std::string& entry) {
-  const int64_t e = static_cast<int64_t>(entry.size());
-  const int64_t start = cell == 1 ? e : cell == 2 ? 2 * e - 9 : 3 * e - 18;
-  if (start <= 76) entry.append(static_cast<size_t>(77 - start), ' ');
-  entry += box.row_end;
-}
-
 }  // namespace
 
 std::string TitleLine(const Config& c) {
@@ -78,27 +68,22 @@ Outcome FinishList(TextWriter& writer) {
   return std::nullopt;
 }
 
-Outcome WriteCell(platform::Disk& disk, const Config& config, std::string_view conference_text, ListBox& box,
-                  UploadRecord& record) {
-  if (!box.started) {
-    if (auto end = WriteListHeader(disk, config, conference_text, box.writer)) return end;
-    box.started = true;
-    box.row_start = RowStart(config);
-    box.cell_separator = CellSeparator(config);
-    box.row_end = RowEnd(config);
-    Put(box.writer, TopRule(config, kTopLeft, kTopRight));
-    Put(box.writer, kLineEnd);
-  }
-  const int cell = ++box.column;
-  if (record.IsLast && cell < 4) CompleteRow(box, cell, record.Entry);
-  Put(box.writer, cell == 1 ? box.row_start : box.cell_separator);
-  Put(box.writer, record.Entry);
-  if (cell == 4) {
-    Put(box.writer, box.row_end);
-    Put(box.writer, kLineEnd);
-    box.column = 0;
-  }
+Outcome StartBox(platform::Disk& disk, const Config& config, std::string_view conference_text, ListBox& box) {
+  if (auto end = WriteListHeader(disk, config, conference_text, box.writer)) return end;
+  box.started = true;
+  box.row_start = RowStart(config);
+  box.cell_separator = CellSeparator(config);
+  box.row_end = RowEnd(config);
+  Put(box.writer, TopRule(config, kTopLeft, kTopRight));
+  Put(box.writer, kLineEnd);
   return std::nullopt;
+}
+
+void CompleteRow(const ListBox& box, int cell, std::string& entry) {
+  const int64_t e = static_cast<int64_t>(entry.size());
+  const int64_t start = cell == 1 ? e : cell == 2 ? 2 * e - 9 : 3 * e - 18;
+  if (start <= 76) entry.append(static_cast<size_t>(77 - start), ' ');
+  entry += box.row_end;
 }
 
 Outcome WriteUploadList(platform::Disk& disk, const Config& config, std::string_view conference_text,

@@ -46,9 +46,34 @@ struct ListBox {
   std::string row_start, cell_separator, row_end;
 };
 
+// Creates the list file with the first record and writes what stands above
+// the first row.
+Outcome StartBox(platform::Disk& disk, const Config& config, std::string_view conference_text, ListBox& box);
+
+// The last row's blanks and right edge, counted on the assumption of
+// four-character colour codes: E is the cell's length in characters. The
+// start value is a plain number: a cell too long for the row gets no blanks.
+void CompleteRow(const ListBox& box, int cell, std::string& entry);
+
 // Places one record's cell in the box; the last record completes its row.
-Outcome WriteCell(platform::Disk& disk, const Config& config, std::string_view conference_text, ListBox& box,
-                  UploadRecord& record);
+// Inline: an empty Outcome returned from a call per cell goes through memory
+// and costs a stall each time.
+inline Outcome WriteCell(platform::Disk& disk, const Config& config, std::string_view conference_text,
+                         ListBox& box, UploadRecord& record) {
+  if (!box.started) {
+    if (auto end = StartBox(disk, config, conference_text, box)) return end;
+  }
+  const int cell = ++box.column;
+  if (record.IsLast && cell < 4) CompleteRow(box, cell, record.Entry);
+  Put(box.writer, cell == 1 ? box.row_start : box.cell_separator);
+  Put(box.writer, record.Entry);
+  if (cell == 4) {
+    Put(box.writer, box.row_end);
+    Put(box.writer, kLineEnd);
+    box.column = 0;
+  }
+  return std::nullopt;
+}
 
 // The list stage: reads FILES.<n> and SIZE.<n> and writes UPLOADS.<n>.
 // `entries` is the number of files listed.
