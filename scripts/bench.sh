@@ -67,6 +67,7 @@ if ! { "${configure[@]}" && cmake --build "$build" --target uploads -j "$jobs"; 
   fail "the build failed (all of it in ${work#"$root"/}/build.log)"
 fi
 bin=$build/uploads
+export UPLOADS_BIN=$bin  # for the shell that starts the utility in the list timings
 [ -x "$bin" ] || fail "no binary at $bin"
 
 # Runs the utility once as the benchmark does and checks what a good run
@@ -97,6 +98,25 @@ csv_value() { # file command column
 
 ms() { awk -v s="$1" 'BEGIN { printf "%.2f ms", s * 1000 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+# hyperfine times one command after the other, so a burst of the machine's
+# other load falls on one of them only: three rounds, the order turned in the
+# second, and the median of each command's three medians, in med_a and med_b.
+three_rounds() { # dir csv-prefix min-runs name-a command-a name-b command-b [hyperfine option...]
+  local dir=$1 prefix=$2 min=$3 na=$4 ca=$5 nb=$6 cb=$7 round csv as=() bs=() order
+  shift 7
+  for round in 1 2 3; do
+    csv=$prefix-$round.csv
+    order=(-n "$na" "$ca" -n "$nb" "$cb")
+    [ "$round" != 2 ] || order=(-n "$nb" "$cb" -n "$na" "$ca")
+    (cd "$dir" && setsid -w hyperfine --style basic -N --warmup "$warmup" --min-runs "$min" \
+      --export-csv "$csv" "$@" "${order[@]}") || return 1
+    as+=("$(csv_value "$csv" "$na" median)")
+    bs+=("$(csv_value "$csv" "$nb" median)")
+  done
+  med_a=$(printf '%s\n' "${as[@]}" | sort -g | sed -n 2p)
+  med_b=$(printf '%s\n' "${bs[@]}" | sort -g | sed -n 2p)
+}
 mib() { awk -v k="$1" 'BEGIN { printf "%.2f MiB", k / 1024 }'; }
 grouped() { echo "$1" | sed -e ':a' -e 's/\([0-9]\)\([0-9]\{3\}\)\($\|,\)/\1,\2\3/' -e 'ta'; }
 
@@ -112,17 +132,15 @@ for n in $sizes; do
   run_once "$board" UPLOADS.CNF 3
   check_list "$board" "$n"
 
-  csv=$work/times-$n.csv
   # Both commands start the same way, a shell that execs the program, so
   # neither pays for a start-up the other does not; hyperfine runs them with
   # no shell of its own (its estimate of a shell's start-up is too rough for
   # runs of a millisecond).
-  (cd "$board" && UPLOADS_BIN=$bin setsid -w hyperfine --style basic -N --warmup "$warmup" --min-runs "$runs" \
-    --export-csv "$csv" \
-    -n uploads "sh -c 'exec \"\$UPLOADS_BIN\" UPLOADS.CNF 3 </dev/null >/dev/null'" \
-    -n cat "sh -c 'cd lists && exec cat FILES.3 SIZE.3 > copy'") || fail "hyperfine failed on $(grouped "$n") uploads"
-  t_utility[$n]=$(csv_value "$csv" uploads median)
-  t_cat[$n]=$(csv_value "$csv" cat median)
+  three_rounds "$board" "$work/times-$n" "$runs" \
+    uploads "sh -c 'exec \"\$UPLOADS_BIN\" UPLOADS.CNF 3 </dev/null >/dev/null'" \
+    cat "sh -c 'cd lists && exec cat FILES.3 SIZE.3 > copy'" || fail "hyperfine failed on $(grouped "$n") uploads"
+  t_utility[$n]=$med_a
+  t_cat[$n]=$med_b
   check_list "$board" "$n"
 
   # Peak resident memory of three runs, the largest.
@@ -156,23 +174,12 @@ for variant in same old; do
   while read -r name; do [ -e "$sweep/lists/$name" ] || fail "sweep up to 0 erased $name"; done <"$sweep/swept"
   [ -f "$sweep/lists/UPLOADS.0" ] || fail "sweep up to 0 wrote no UPLOADS.0"
 
-  # Runs of a few milliseconds feel every burst of the machine's other load,
-  # and hyperfine times one command after the other: three rounds, the order
-  # turned each time, and the median of the three medians of each.
-  highs=() zeros=()
-  for round in 1 2 3; do
-    csv=$work/times-sweep-$variant-$round.csv
-    order=(-n high "\"$bin\" HIGH.CNF 0" -n zero "\"$bin\" ZERO.CNF 0")
-    [ "$round" != 2 ] || order=(-n zero "\"$bin\" ZERO.CNF 0" -n high "\"$bin\" HIGH.CNF 0")
-    # No shell between hyperfine and the runs; hyperfine gives them /dev/null
-    # as input and output.
-    (cd "$sweep" && setsid -w hyperfine --style basic -N --warmup "$warmup" --min-runs $((runs * 3)) \
-      --prepare ./refill.sh --export-csv "$csv" "${order[@]}") || fail "hyperfine failed on the sweep"
-    highs+=("$(csv_value "$csv" high median)")
-    zeros+=("$(csv_value "$csv" zero median)")
-  done
-  t_high[$variant]=$(printf '%s\n' "${highs[@]}" | sort -g | sed -n 2p)
-  t_zero[$variant]=$(printf '%s\n' "${zeros[@]}" | sort -g | sed -n 2p)
+  # No shell between hyperfine and the runs; hyperfine gives them /dev/null
+  # as input and output.
+  three_rounds "$sweep" "$work/times-sweep-$variant" $((runs * 3)) \
+    high "\"$bin\" HIGH.CNF 0" zero "\"$bin\" ZERO.CNF 0" --prepare ./refill.sh || fail "hyperfine failed on the sweep"
+  t_high[$variant]=$med_a
+  t_zero[$variant]=$med_b
   "$sweep/refill.sh"
 done
 
@@ -182,7 +189,7 @@ verdict() { # condition
 }
 
 echo
-echo "== summary (medians of hyperfine, of three rounds for the sweeps; memory is the largest max RSS of three runs)"
+echo "== summary (times: the median of three rounds' medians of hyperfine; memory: the largest max RSS of three runs)"
 printf '%-12s %14s %14s %10s %14s\n' uploads utility "cat floor" ratio "peak memory"
 for n in $sizes; do
   printf '%-12s %14s %14s %9sx %14s\n' "$(grouped "$n")" "$(ms "${t_utility[$n]}")" "$(ms "${t_cat[$n]}")" \
