@@ -19,7 +19,6 @@ seconds=$((10#$seconds))
 if [ "$seconds" -eq 0 ]; then echo "usage: $0 [seconds per target, 1 or more]" >&2; exit 2; fi
 build="build-fuzz"
 work="fuzz/corpus-work"
-targets=(line_reader number records size_reader thousands strip_codes config run)
 
 if ! command -v clang++ >/dev/null; then
   echo "fuzz.sh: clang++ is missing (apt-get install clang libclang-rt-14-dev)" >&2
@@ -30,6 +29,10 @@ echo "== building the fuzz targets in $build"
 cmake -S . -B "$build" -G Ninja -DUPLOADS_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$build" -j "$(nproc)"
+# The targets are the ones fuzz/CMakeLists.txt names, as built.
+targets=()
+for f in "$build"/fuzz/fuzz_*; do if [ -x "$f" ]; then targets+=("${f##*/fuzz_}"); fi; done
+[ "${#targets[@]}" -gt 0 ] || { echo "fuzz.sh: no fuzz targets were built" >&2; exit 1; }
 
 mkdir -p "$work/logs"
 for t in "${targets[@]}"; do

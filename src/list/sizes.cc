@@ -22,19 +22,6 @@ int64_t ReadOneSize(TextReader& r) {
     c = Peek(r);
   }
   if (c < 0 || c == kCtrlZ) return 0;
-  // Nearly every word is a few plain digits within the buffer: up to 18
-  // digits cannot overflow, so they need no scan.
-  const char* data = r.buffer.data();
-  const char* end = data + r.len;
-  const char* word = data + r.pos;
-  const char* limit = end - word > 18 ? word + 18 : end;
-  const char* p = word;
-  int64_t value = 0;
-  for (; p < limit && static_cast<unsigned char>(*p - '0') < 10; ++p) value = value * 10 + (*p - '0');
-  if (p > word && p < end && static_cast<unsigned char>(*p) <= 0x20) {
-    r.pos = static_cast<size_t>(p - data);
-    return value;
-  }
   NumberScan scan;
   do {
     const char* data = r.buffer.data();

@@ -60,22 +60,15 @@ Outcome SweepOldLists(platform::Disk& disk, const Config& config, int32_t high_c
   std::vector<std::string> names;
   if (const int err = platform::ListDirectory(disk, ".", names); err != platform::kOk)
     return RuntimeError(err, site::kSweepList);
-  // Each number once, by the entry its name finds: the name as formed when it
-  // is there, else the first entry equal to it ignoring case. The entry's own
-  // name then needs no second search of the directory.
+  // Each number once, by the entry a look-up of its name finds: the name as
+  // formed when it is there, else the least entry equal to it ignoring case.
+  // Upper case sorts before lower, so both are the least name of the number.
   std::vector<std::pair<int64_t, std::string>> lists;
   for (std::string& name : names) {
     int64_t number = 0;
     if (SweptNumber(name, number) && number <= high_conference) lists.emplace_back(number, std::move(name));
   }
-  char digits[24];
-  auto exact_first = [&digits](const auto& a, const auto& b) {
-    if (a.first != b.first) return a.first < b.first;
-    const std::string formed = "UPLOADS." + std::string(DecimalText(a.first, digits));
-    if ((a.second == formed) != (b.second == formed)) return a.second == formed;
-    return a.second < b.second;
-  };
-  std::sort(lists.begin(), lists.end(), exact_first);
+  std::sort(lists.begin(), lists.end());
   for (size_t i = 0; i < lists.size(); ++i) {
     if (i > 0 && lists[i].first == lists[i - 1].first) continue;
     if (auto end = DeleteIfExists(disk, ListFileName(config, lists[i].second))) return end;

@@ -24,7 +24,6 @@ int OpenReader(platform::Disk& disk, std::string_view name, TextReader& reader) 
   return platform::Open(disk, name, platform::Access::kRead, reader.file);
 }
 
-
 namespace {
 
 // The first byte from `p` on that ends a line or the file (CR, LF, Ctrl-Z),
@@ -91,21 +90,14 @@ std::string_view ReadLineView(TextReader& r, std::string& scratch, size_t capaci
   if (r.pos < r.len || Refill(r)) {
     const char* data = r.buffer.data();
     const char* start = data + r.pos;
-    const char* stop = FindStop(start, data + r.len);
-    if (stop < data + r.len) {  // the whole line stands in this block
-      const std::string_view line(start, std::min(static_cast<size_t>(stop - start), capacity));
+    const char* end = data + r.len;
+    const char* stop = FindStop(start, end);
+    // The line and its line end stand whole in this block; a CR at the
+    // block's end may have its LF in the next one, and goes the long way.
+    if (stop < end && (*stop != '\r' || stop + 1 < end)) {
       r.pos = static_cast<size_t>(stop - data);
-      if (*stop == kCtrlZ) return line;
-      ++r.pos;
-      if (*stop != '\r') return line;
-      if (r.pos < r.len) {
-        if (data[r.pos] == '\n') ++r.pos;
-        return line;
-      }
-      // The LF that may follow comes with the next block, over this one.
-      scratch.assign(line);
-      if (Peek(r) == '\n') Take(r);
-      return scratch;
+      if (*stop != kCtrlZ) r.pos += *stop == '\r' && stop[1] == '\n' ? 2 : 1;
+      return std::string_view(start, std::min(static_cast<size_t>(stop - start), capacity));
     }
   }
   ReadLine(r, scratch, capacity);

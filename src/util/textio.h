@@ -3,9 +3,8 @@
 #pragma once
 
 #include <cstddef>
-#include <cstring>
-#include <string>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/platform.h"

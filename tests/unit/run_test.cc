@@ -287,6 +287,17 @@ TEST(SweepOldLists, ErasesTheListsUpToTheHighestAndNothingElse) {
                                       "UPLOADS.99999999999999999999", "XUPLOADS.1"}));
 }
 
+// A number held by several entries that differ in case is swept once, by the
+// entry a look-up of UPLOADS.<k> finds: the exact name when it is there (here
+// read-only, so all stay), else the least of the others.
+TEST(SweepOldLists, ANumberInSeveralCasesIsSweptOnceByTheEntryItsNameFinds) {
+  Sweep t;
+  Touch(t.b, {"UPLOADS.7", "uploads.7", "uploads.8", "Uploads.8", "upLoads.8", "UPLOADS.9", "uploads.9"});
+  MakeReadOnly(t.b.List("UPLOADS.7"));
+  EXPECT_FALSE(SweepOldLists(t.disk, t.config, 12).has_value());
+  EXPECT_EQ(Names(t.b.lists), (std::vector<std::string>{"UPLOADS.7", "upLoads.8", "uploads.7", "uploads.8", "uploads.9"}));
+}
+
 TEST(SweepOldLists, TheHighestBoundsTheSweep) {
   struct Case {
     int32_t high;
