@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "fault_support.h"
 
@@ -134,6 +135,61 @@ INSTANTIATE_TEST_SUITE_P(Fault, SpecialInput,
                            return RoleName(std::get<0>(info.param)) + KindName(std::get<1>(info.param));
                          });
 
+// An input that opens but fails at its first read: the kernel refuses a read
+// of a process's own memory at address 0. FILES.3 ends the run with 100 and
+// leaves no list; a board file or SIZE.3 that cannot be read counts as empty.
+TEST(Fault, AFailedReadOfEachInput) {
+  {
+    const int fd = open("/proc/self/mem", O_RDONLY);
+    char byte = 0;
+    const bool fails = fd >= 0 && read(fd, &byte, 1) < 0;
+    if (fd >= 0) close(fd);
+    if (!fails) GTEST_SKIP() << "this kernel does not refuse the read";
+  }
+  const std::string two_cells = Board::Lines(
+      {ExpectedTitle(), "", ExpectedTopRule(),
+       "@X09\xB3 @X01\xAF @X0B[@X0F       A.ZIP@X0B]@X01 \xED @X0B[@X0F       B.ZIP@X0B]" + std::string(34, ' ') +
+           "@X09 \xB3",
+       ExpectedCreditRule(), "", ExpectedTotalLine("         0")});
+  struct Case {
+    const char* what;
+    Role role;
+    int exit_code;
+    Stdout out;
+    std::optional<std::string> list;  // UPLOADS.3 afterwards; none at all when empty
+  } const cases[] = {
+      {"Config", Role::kConfig, 100, Stdout::kRuntimeError, "yesterday's list\r\n"},
+      {"BoardFile", Role::kBoardFile, 2, Stdout::kEmpty, "yesterday's list\r\n"},  // highest conference 0
+      {"Files", Role::kFiles, 100, Stdout::kRuntimeError, std::nullopt},
+      {"Sizes", Role::kSizes, 0, Stdout::kEmpty, two_cells},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Board board;
+    WriteFile(board.List("FILES.3"), "C:\\UP\\A.ZIP\r\nC:\\UP\\B.ZIP\r\n");
+    WriteFile(board.List("SIZE.3"), "100\r\n200\r\n");
+    WriteFile(board.List("UPLOADS.3"), "yesterday's list\r\n");
+    const std::string target = c.role == Role::kConfig      ? board.config
+                               : c.role == Role::kBoardFile ? board.pcb + "/PCBOARD.DAT"
+                               : c.role == Role::kFiles     ? board.List("FILES.3")
+                                                            : board.List("SIZE.3");
+    std::filesystem::remove(target);
+    std::filesystem::create_symlink("/proc/self/mem", target);
+    const Snapshot inputs = TakeSnapshot(InputFiles(board, "3"));
+
+    const ProcessResult r = RunUploadsBinary({board.config, "3"});
+
+    EXPECT_TRUE(EndedWith(r, c.exit_code, c.out));
+    EXPECT_TRUE(Unchanged(inputs));
+    std::vector<std::string> names = {"FILES.3", "SIZE.3"};
+    if (c.list) names.push_back("UPLOADS.3");
+    EXPECT_EQ(DirectoryNames(board.lists), names) << "no list and no temporary file when it fails";
+    if (c.list) {
+      EXPECT_EQ(ReadFile(board.List("UPLOADS.3")), *c.list);
+    }
+  }
+}
+
 // One 50 MB line with no line end is cut at 255 characters: one record whose
 // name is what the cut leaves after the last backslash, in one box.
 TEST(Fault, FiftyMegabyteLineGivesOneCutRecord) {
@@ -142,7 +198,7 @@ TEST(Fault, FiftyMegabyteLineGivesOneCutRecord) {
   const Snapshot inputs = TakeSnapshot(InputFiles(board, "3"));
 
   ProcessOptions options;
-  options.timeout_seconds = 120;  // the line is read twice, slowly under valgrind
+  options.timeout_seconds = 120;  // slow under valgrind
   const ProcessResult r = RunUploadsBinary({board.config, "3"}, options);
 
   EXPECT_TRUE(EndedWith(r, 0, Stdout::kEmpty));

@@ -114,6 +114,12 @@ TEST(UploadList, WholeFiles) {
        Row(k, {N('A'), kLong}, 32), 2},
       {"13-character name widens its full row", Files("AB") + "C:\\UP\\" + kLong + "\r\n" + Files("DE"), {},
        Row(k, {N('A'), N('B'), kLong, N('D')}, 0) + Row(k, {N('E')}, 51), 5},
+      // Starts of 3 x 100 - 18 and 2 x 140 - 9 lie past the row (not wrapped
+      // to 26 or 15): no blanks.
+      {"wide third cell", Files("AB") + "C:\\UP\\" + std::string(86, 'N'), {},
+       Row(k, {N('A'), N('B'), std::string(86, 'N')}, 0), 3},
+      {"wide second cell", Files("A") + "C:\\UP\\" + std::string(126, 'N'), {},
+       Row(k, {N('A'), std::string(126, 'N')}, 0), 2},
       {"LF-only lines", "C:\\UP\\A.ZIP\nC:\\UP\\B.ZIP\n", {}, Row(k, {N('A'), N('B')}, 34), 2},
       {"CR-only lines", "C:\\UP\\A.ZIP\rC:\\UP\\B.ZIP\r", {}, Row(k, {N('A'), N('B')}, 34), 2},
       {"final empty line adds a cell of blanks", Files("A") + "\r\n", {}, Row(k, {N('A'), kBlankName}, 34), 2},
@@ -142,6 +148,11 @@ TEST(UploadList, OtherCodeLengthsShiftTheCompletedRow) {
   five.k3 = "@X0F_";
   const Codes longest{std::string(70, '1'), std::string(70, '2'), std::string(70, '3'), std::string(70, '4'),
                       std::string(70, '5')};
+  // Klor2, Klor4 and Klor5 stand in the row and the rules but not in E.
+  Codes others;
+  others.k2 = "@X09@X09";
+  others.k4 = "@X1";
+  others.k5 = "@X0E_";
   const std::string full = Row(five, {N('A'), N('B'), N('C'), N('D')}, 0);
   struct Case {
     const Codes& k;
@@ -152,6 +163,9 @@ TEST(UploadList, OtherCodeLengthsShiftTheCompletedRow) {
       {five, "ABC", Row(five, {N('A'), N('B'), N('C')}, 8)},
       {five, "ABCD", full},
       {five, "ABCDE", full + Row(five, {N('E')}, 48)},
+      {others, "A", Row(others, {N('A')}, 51)},
+      {others, "AB", Row(others, {N('A'), N('B')}, 34)},
+      {others, "ABC", Row(others, {N('A'), N('B'), N('C')}, 17)},
       {longest, "A", Row(longest, {N('A')}, 0)},
       {longest, "ABCDEF", Row(longest, {N('A'), N('B'), N('C'), N('D')}, 0) + Row(longest, {N('E'), N('F')}, 0)},
   };
