@@ -135,17 +135,12 @@ INSTANTIATE_TEST_SUITE_P(Fault, SpecialInput,
                            return RoleName(std::get<0>(info.param)) + KindName(std::get<1>(info.param));
                          });
 
-// An input that opens but fails at its first read: the kernel refuses a read
-// of a process's own memory at address 0. FILES.3 ends the run with 100 and
-// leaves no list; a board file or SIZE.3 that cannot be read counts as empty.
+// An input that opens but fails at its first read: the configuration and
+// FILES.3 end the run with 100 and leave no list; a board file or SIZE.3 that
+// cannot be read counts as empty.
 TEST(Fault, AFailedReadOfEachInput) {
-  {
-    const int fd = open("/proc/self/mem", O_RDONLY);
-    char byte = 0;
-    const bool fails = fd >= 0 && read(fd, &byte, 1) < 0;
-    if (fd >= 0) close(fd);
-    if (!fails) GTEST_SKIP() << "this kernel does not refuse the read";
-  }
+  const std::string unreadable = FileThatFailsToRead();
+  if (unreadable.empty()) GTEST_SKIP() << "this kernel does not refuse the read";
   const std::string two_cells = Board::Lines(
       {ExpectedTitle(), "", ExpectedTopRule(),
        "@X09\xB3 @X01\xAF @X0B[@X0F       A.ZIP@X0B]@X01 \xED @X0B[@X0F       B.ZIP@X0B]" + std::string(34, ' ') +
@@ -174,7 +169,7 @@ TEST(Fault, AFailedReadOfEachInput) {
                                : c.role == Role::kFiles     ? board.List("FILES.3")
                                                             : board.List("SIZE.3");
     std::filesystem::remove(target);
-    std::filesystem::create_symlink("/proc/self/mem", target);
+    std::filesystem::create_symlink(unreadable, target);  // the run's own memory
     const Snapshot inputs = TakeSnapshot(InputFiles(board, "3"));
 
     const ProcessResult r = RunUploadsBinary({board.config, "3"});

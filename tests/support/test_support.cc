@@ -1,6 +1,8 @@
 #include "test_support.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -44,3 +46,11 @@ bool PathExists(const std::string& path) {
 }
 
 void MakeReadOnly(const std::string& path) { chmod(path.c_str(), 0444); }
+
+std::string FileThatFailsToRead() {
+  const int fd = open("/proc/self/mem", O_RDONLY);
+  char byte = 0;
+  const bool fails = fd >= 0 && read(fd, &byte, 1) < 0;
+  if (fd >= 0) close(fd);
+  return fails ? "/proc/self/mem" : "";
+}

@@ -23,3 +23,6 @@ std::string ReadFile(const std::string& path);
 bool PathExists(const std::string& path);
 // Makes a file read-only the DOS way: no write bit for anybody.
 void MakeReadOnly(const std::string& path);
+// A file that opens but fails at its first read: the kernel refuses a read of
+// a process's own memory at address 0. Empty when this kernel reads it.
+std::string FileThatFailsToRead();

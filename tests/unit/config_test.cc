@@ -222,15 +222,10 @@ TEST(ReadConfig, ALineEndAcrossABlockBoundaryIsOneLineEnd) {
   }
 }
 
-// A file that opens but fails to read: the kernel refuses a read of this
-// process's memory at address 0.
 TEST(ReadConfig, AFailedReadEndsTheRunWithItsErrorNumber) {
-  const int fd = open("/proc/self/mem", O_RDONLY);
-  char byte = 0;
-  const bool fails = fd >= 0 && read(fd, &byte, 1) < 0;
-  if (fd >= 0) close(fd);
-  if (!fails) GTEST_SKIP() << "this kernel does not refuse the read";
-  const Stage r = Read("/proc/self/mem");
+  const std::string unreadable = FileThatFailsToRead();
+  if (unreadable.empty()) GTEST_SKIP() << "this kernel does not refuse the read";
+  const Stage r = Read(unreadable);
   ASSERT_TRUE(r.end.has_value());
   EXPECT_TRUE(r.end->runtime_error);
   EXPECT_EQ(r.end->exit_code, 100);
