@@ -14,7 +14,7 @@
 
 #include "support.h"
 #include "util/ending.h"
-#include "util/screen.h"
+#include "screen/screen.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::filesystem::path process_dir = std::filesystem::current_path();

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "util/screen.h"
+#include "screen/screen.h"
 
 namespace {
 

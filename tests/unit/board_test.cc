@@ -14,7 +14,7 @@
 #include "platform/platform.h"
 #include "settings/board.h"
 #include "settings/config.h"
-#include "util/screen.h"
+#include "screen/screen.h"
 
 namespace {
 

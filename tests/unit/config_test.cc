@@ -16,7 +16,7 @@
 #include "platform/ansi.h"
 #include "run/run.h"
 #include "test_support.h"
-#include "util/screen.h"
+#include "screen/screen.h"
 #include "util/textio.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "run/run.h"
 #include "settings/config.h"
 #include "test_support.h"
-#include "util/screen.h"
+#include "screen/screen.h"
 
 namespace {
 

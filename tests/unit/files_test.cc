@@ -16,7 +16,7 @@
 
 #include "checks.h"
 #include "test_support.h"
-#include "util/screen.h"
+#include "screen/screen.h"
 
 namespace {
 

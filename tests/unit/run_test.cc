@@ -20,7 +20,7 @@
 #include "board.h"
 #include "settings/config.h"
 #include "test_support.h"
-#include "util/screen.h"
+#include "screen/screen.h"
 
 namespace {
 
