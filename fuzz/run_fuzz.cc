@@ -45,7 +45,7 @@
 
 #include "support.h"
 #include "util/ending.h"
-#include "util/screen.h"
+#include "screen/screen.h"
 
 namespace {
 

@@ -49,7 +49,7 @@ std::string TotalLine(const Config& c, std::string_view size_text) {
 
 Outcome WriteListHeader(platform::Disk& disk, const Config& config, std::string_view conference_text,
                         TextWriter& writer) {
-  const std::string name = ListFileName(config, "UPLOADS." + std::string(conference_text));
+  const std::string name = "UPLOADS." + std::string(conference_text);
   if (const int err = platform::CreateReplacement(disk, name, writer.file); err != platform::kOk)
     return RuntimeError(err, site::kListCreate);
   Put(writer, TitleLine(config));
@@ -60,7 +60,6 @@ Outcome WriteListHeader(platform::Disk& disk, const Config& config, std::string_
 
 Outcome FinishList(TextWriter& writer) {
   if (const int err = Flush(writer); err != platform::kOk) {
-    platform::DiscardReplacement(writer.file);
     return RuntimeError(err, site::kListWrite);
   }
   if (const int err = platform::CommitReplacement(writer.file); err != platform::kOk)
@@ -89,7 +88,7 @@ void CompleteRow(const ListBox& box, int cell, std::string& entry) {
 Outcome WriteUploadList(platform::Disk& disk, const Config& config, std::string_view conference_text,
                         uint64_t& entries) {
   const std::string ct(conference_text);
-  const std::string files_name = ListFileName(config, "FILES." + ct);
+  const std::string files_name = "FILES." + ct;
   TextReader reader;
   if (const int err = OpenReader(disk, files_name, reader); err != platform::kOk)
     return RuntimeError(err, site::kFilesOpen);
@@ -105,7 +104,7 @@ Outcome WriteUploadList(platform::Disk& disk, const Config& config, std::string_
   } while (!record.IsLast);
   platform::Close(reader.file);
 
-  const std::string size_text = SizeText(ReadSizeTotal(disk, ListFileName(config, "SIZE." + ct)));
+  const std::string size_text = SizeText(ReadSizeTotal(disk, "SIZE." + ct));
   if (lines_done % 4 != 0) Put(box.writer, kLineEnd);
   Put(box.writer, CreditRule(config, kBottomLeft, kBottomRight));
   Put(box.writer, kLineEnd);

@@ -35,7 +35,8 @@ Outcome WriteListHeader(platform::Disk& disk, const Config& config, std::string_
                         TextWriter& writer);
 
 // Puts the writer's file in place of UPLOADS.<n> once all is written; any
-// failure of a write or the close ends the run and leaves no partial list.
+// failure of a write or the close ends the run and leaves no partial list
+// (the writer's file is released, and with it the unfinished replacement).
 Outcome FinishList(TextWriter& writer);
 
 // The box as it is being written.

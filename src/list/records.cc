@@ -50,16 +50,15 @@ Word UpperCaseWord(Word word) {
   return word ^ static_cast<Word>((from_a & ~past_z & ~word & kHighs) >> 2);
 }
 
-// Stores one word of the name, upper-cased, at the same place in both copies.
-// Every byte is loaded from the line and never from a copy being written:
-// a load over fresh small stores waits for them.
+// Stores one word of the name, upper-cased. Every byte is loaded from the
+// line and never from the cell being written: a load over fresh small stores
+// waits for them.
 template <typename Word>
-void PutUpperWord(const char* from, char* entry, char* display) {
+void PutUpperWord(const char* from, char* entry) {
   Word word;
   std::memcpy(&word, from, sizeof word);
   word = UpperCaseWord(word);
   std::memcpy(entry, &word, sizeof word);
-  std::memcpy(display, &word, sizeof word);
 }
 
 }  // namespace
@@ -73,7 +72,6 @@ void MakeEntry(std::string_view line, const Config& config, UploadRecord& record
   const std::string& k3 = config.Klor3;
   std::string& entry = record.Entry;
   entry.resize(2 * k1.size() + k3.size() + width + 2);
-  record.DisplayName.resize(width);
   char* out = entry.data();
   auto put = [&out](std::string_view piece) {
     CopyBytes(out, piece.data(), piece.size());
@@ -82,29 +80,26 @@ void MakeEntry(std::string_view line, const Config& config, UploadRecord& record
   put(k1);
   *out++ = '[';
   put(k3);
-  char* const display = record.DisplayName.data();
   if (pad != 0) {
     static constexpr char kBlanks[kNameWidth + 1] = "            ";
     static_assert(kNameWidth == 12);
     CopyBytes(out, kBlanks, kNameWidth);
-    CopyBytes(display, kBlanks, kNameWidth);
   }
   // Whole words cover the name; the last may go over the one before it, and
   // upper-casing a byte twice changes nothing.
   const char* const from = name.data();
   char* const e = out + pad;
-  char* const d = display + pad;
   if (n >= 8) {
     for (size_t i = 0;; i += 8) {
       const size_t at = std::min(i, n - 8);
-      PutUpperWord<uint64_t>(from + at, e + at, d + at);
+      PutUpperWord<uint64_t>(from + at, e + at);
       if (at == n - 8) break;
     }
   } else if (n >= 4) {
-    PutUpperWord<uint32_t>(from, e, d);
-    PutUpperWord<uint32_t>(from + n - 4, e + n - 4, d + n - 4);
+    PutUpperWord<uint32_t>(from, e);
+    PutUpperWord<uint32_t>(from + n - 4, e + n - 4);
   } else {
-    for (size_t i = 0; i < n; ++i) PutUpperWord<uint8_t>(from + i, e + i, d + i);
+    for (size_t i = 0; i < n; ++i) PutUpperWord<uint8_t>(from + i, e + i);
   }
   out += width;
   put(k1);

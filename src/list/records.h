@@ -15,7 +15,6 @@ inline constexpr size_t kFilesLineCapacity = 255;
 inline constexpr size_t kNameWidth = 12;
 
 struct UploadRecord {
-  std::string DisplayName;  // the bare name, right-aligned in 12 columns, upper case
   std::string Entry;        // the list cell: Klor1 "[" Klor3 name Klor1 "]"
   bool IsLast = false;      // the last line of FILES.<n>
 };
@@ -24,7 +23,8 @@ struct UploadRecord {
 // dropped, then everything up to the last of the first five backslashes.
 std::string_view ExtractName(std::string_view line);
 
-// Fills the record's DisplayName and Entry from one line.
+// Fills the record's Entry from one line: the bare name upper case,
+// right-aligned in 12 columns, between the brackets.
 void MakeEntry(std::string_view line, const Config& config, UploadRecord& record);
 
 // Reads the next line into a record and counts it in `lines_done`. IsLast is

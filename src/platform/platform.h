@@ -1,15 +1,17 @@
-// The platform layer: DOS-style files, the console's terminal and the process.
-// One implementation per platform, chosen at build time (posix.cc on Linux).
+// The platform layer: files with DOS names, the display of the status screen,
+// and the process. One implementation per platform, chosen at build time;
+// each defines the records declared here and says in its own file how DOS
+// names become the names of its file system.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <memory>
 #include <string_view>
 #include <vector>
+#include <string>
 
-#include "util/screen.h"
-#include "platform/ansi.h"
+#include "screen/screen.h"
 
 namespace platform {
 
@@ -23,82 +25,86 @@ inline constexpr int kReadFault = 100;
 inline constexpr int kWriteFault = 101;
 
 // The current drive and directory that relative names start from. Owned by
-// one run, so runs in one process never disturb each other.
-struct Disk {
-  intptr_t cwd = -1;  // -1: the process's own current directory
-  Disk() = default;
-  Disk(const Disk&) = delete;
-  Disk& operator=(const Disk&) = delete;
-  ~Disk();
-};
+// one run, so runs in one process never disturb each other. Once a directory
+// has been entered it is held, not looked up again: a name formed later is
+// found in that very directory even if its path now leads elsewhere.
+struct Disk;
+// An open file, or a replacement being written (see CreateReplacement).
+struct File;
+// Where the status screen is shown: a terminal, a console, or nothing at all.
+struct Display;
 
-// An open file. A replacement (CreateReplacement) also knows its final name.
-struct File {
-  intptr_t fd = -1;
-  intptr_t dir = -1;       // replacement: the directory it lives in
-  std::string temp_name;   // replacement: its name there until committed
-  std::string final_name;  // replacement: the name it takes when committed
-  File() = default;
-  File(const File&) = delete;
-  File& operator=(const File&) = delete;
-  ~File();
+struct DiskDeleter {
+  void operator()(Disk* disk) const;
 };
+struct FileDeleter {
+  void operator()(File* file) const;  // closes; a replacement not committed is discarded
+};
+struct DisplayDeleter {
+  void operator()(Display* display) const;
+};
+using DiskHandle = std::unique_ptr<Disk, DiskDeleter>;
+using FileHandle = std::unique_ptr<File, FileDeleter>;
+using DisplayHandle = std::unique_ptr<Display, DisplayDeleter>;
+
+// Names are CP437 bytes in DOS syntax: "\" and "/" both separate and a letter
+// and ":" name a drive. Where the file system tells case apart, a part that is
+// absent exactly matches an entry that differs in ASCII case only. Only
+// regular files open; the read-only attribute refuses writing and erasing to
+// every user.
+
+// A disk whose current drive and directory are the process's at this moment.
+DiskHandle NewDisk();
 
 enum class Access { kRead, kReadWrite };
 
-// Names use DOS syntax: "\" and "/" both separate, a letter and ":" name a
-// drive, and a part that is absent exactly matches an entry that differs in
-// ASCII case only. Only regular files open; the read-only attribute (no write
-// bit for anybody) refuses writing and erasing to every user.
-
 // Opens an existing file without creating it. Returns 0 or a DOS error number.
-int Open(Disk& disk, std::string_view name, Access access, File& file);
+int Open(Disk& disk, std::string_view name, Access access, FileHandle& file);
 // Reads up to `size` bytes; `got` 0 with result 0 means the end of the file.
 int Read(File& file, char* buffer, size_t size, size_t& got);
 // Writes all of `size` bytes or fails with 101.
 int Write(File& file, const char* data, size_t size);
-// Closes the file; a replacement not yet committed is discarded.
-int Close(File& file);
+// Closes the file and releases it. A replacement not yet committed is discarded.
+int Close(FileHandle& file);
 // Erases a file.
 int Erase(Disk& disk, std::string_view name);
-// Makes a drive current. There are no drives on POSIX: this always fails.
+// Makes a drive current. Fails with 3 where the drive does not exist.
 int SelectDrive(Disk& disk, char letter);
-// Makes a directory current for the names that follow.
+// Makes a directory current for the names that follow, and holds it.
 int ChangeDir(Disk& disk, std::string_view name);
 
 // Creates a file that takes the place of `name` only when committed, so that
 // nobody ever sees it half written. Fails as creating `name` itself would: 3 for
 // a missing directory, 5 for a read-only file or a directory of that name.
-int CreateReplacement(Disk& disk, std::string_view name, File& file);
-// Closes the replacement and puts it in place of its final name.
-int CommitReplacement(File& file);
-// Closes the replacement and removes it; the old file, if any, stays.
-void DiscardReplacement(File& file);
+int CreateReplacement(Disk& disk, std::string_view name, FileHandle& file);
+// Puts the replacement in place of its final name and releases it; on a
+// failure the replacement is discarded and the old file, if any, stays.
+int CommitReplacement(FileHandle& file);
 
-// The names of the entries of a directory, "." and ".." left out.
-int ListDirectory(Disk& disk, std::string_view name, std::vector<std::string>& names);
+// The names of the entries of the current directory, "." and ".." left out.
+int ListDirectory(Disk& disk, std::vector<std::string>& names);
 
-// Free memory for the program in bytes, as the OS reports what is available.
+// The command line's words after the program's name, as CP437 bytes.
+std::vector<std::string> Arguments(int argc, char** argv);
+
+// Free memory for the program in bytes, as the system reports what is available.
 uint64_t FreeMemory();
 
 // Writes to the standard output stream; failures are ignored.
 void WriteStdout(std::string_view text);
 
-// The controlling terminal that shows the screen model; fd -1 when there is none.
-struct Terminal {
-  intptr_t fd = -1;
-  AnsiState state;
-  Terminal() = default;
-  Terminal(const Terminal&) = delete;
-  Terminal& operator=(const Terminal&) = delete;
-  ~Terminal();
-};
-
-// Opens the controlling terminal (never standard output); none is no failure.
-void OpenTerminal(Terminal& terminal);
+// Opens the display of the status screen, never standard output. Without a
+// terminal or console the display draws nothing; that is no failure.
+DisplayHandle OpenDisplay();
+// A display that draws nothing, for runs that nobody watches.
+DisplayHandle NullDisplay();
 // Draws what changed in the model and puts the cursor where the model has it.
-void Present(Terminal& terminal, Screen& screen);
-// Last drawing at exit: the cursor as in the model, the default text colour.
-void FinishTerminal(Terminal& terminal, Screen& screen);
+// Reads the model only; the caller clears its changes afterwards.
+void Draw(Display& display, const Screen& screen);
+// The last drawing of the run: what changed, the cursor as in the model, the
+// display's own colours back.
+void Finish(Display& display, const Screen& screen);
+// True when what goes to standard output shows on this display, at its cursor.
+bool ShowsStandardOutput(const Display& display);
 
 }  // namespace platform

@@ -1,5 +1,9 @@
-// The platform layer on POSIX: DOS names over a case-sensitive file system,
-// the read-only attribute as a file with no write bit, the console on /dev/tty.
+// The platform layer on POSIX. DOS names become paths by turning "\" into
+// "/"; their bytes pass unchanged, since the file system's names are bytes
+// too. A case-sensitive file system gets the DOS look-up part by part
+// ignoring ASCII case. There are no drives. The read-only attribute is a file
+// with no write bit for anybody. Every system call goes through the table of
+// posix_calls.h.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -10,13 +14,55 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/platform.h"
+#include "platform/posix_calls.h"
 
 namespace platform {
+
+struct Disk {
+  int dir = AT_FDCWD;  // the directory held open by the last ChangeDir
+};
+
+struct File {
+  int fd = -1;
+  int dir = -1;            // replacement: the directory it lives in
+  std::string temp_name;   // replacement: its name there until committed
+  std::string final_name;  // replacement: the name it takes when committed
+};
+
+namespace posix {
+
+namespace {
+const Calls kSystemCalls = {
+    [](int dir, const char* path, int flags, mode_t mode) { return ::openat(dir, path, flags, mode); },
+    ::close,
+    ::read,
+    ::write,
+    ::fstat,
+    ::fstatat,
+    ::faccessat,
+    ::unlinkat,
+    ::renameat,
+    ::fdopendir,
+    ::readdir,
+    ::closedir,
+    ::getpid,
+    ::sigaction,
+};
+Calls active_calls = kSystemCalls;
+}  // namespace
+
+Calls& ActiveCalls() { return active_calls; }
+const Calls& SystemCalls() { return kSystemCalls; }
+
+}  // namespace posix
+
 namespace {
 
-int Base(const Disk& disk) { return disk.cwd < 0 ? AT_FDCWD : static_cast<int>(disk.cwd); }
+const posix::Calls& Sys() { return posix::active_calls; }
+
 
 bool HasDrive(std::string_view name) { return name.size() >= 2 && name[1] == ':'; }
 
@@ -53,22 +99,22 @@ bool ReadOnlyAttribute(const struct stat& st) { return (st.st_mode & (S_IWUSR | 
 // Looks for an entry of `dir` equal to `part` ignoring ASCII case; the first
 // in byte order when there are several, so the choice never varies.
 bool FindIgnoringCase(int base, const std::string& dir, std::string_view part, std::string& found) {
-  const int fd = openat(base, dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = Sys().openat(base, dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (fd < 0) return false;
-  DIR* d = fdopendir(fd);
+  DIR* d = Sys().fdopendir(fd);
   if (d == nullptr) {
-    close(fd);
+    Sys().close(fd);
     return false;
   }
   bool any = false;
-  while (const dirent* entry = readdir(d)) {
+  while (const dirent* entry = Sys().readdir(d)) {
     const std::string_view entry_name(entry->d_name);
     if (SameIgnoringCase(entry_name, part) && (!any || entry_name < found)) {
       found = entry_name;
       any = true;
     }
   }
-  closedir(d);
+  Sys().closedir(d);
   return any;
 }
 
@@ -85,11 +131,11 @@ std::string Join(const std::string& dir, std::string_view part) {
 // `st` describes what the path names when it exists.
 int Resolve(const Disk& disk, std::string_view name, std::string& path, bool& exists, struct stat& st) {
   if (HasDrive(name)) return kPathNotFound;
-  const int base = Base(disk);
+  const int base = disk.dir;
   exists = true;
   path.assign(name);
   std::replace(path.begin(), path.end(), '\\', '/');
-  if (!path.empty() && fstatat(base, path.c_str(), &st, 0) == 0) return kOk;
+  if (!path.empty() && Sys().fstatat(base, path.c_str(), &st, 0) == 0) return kOk;
 
   path.clear();
   if (!name.empty() && IsSeparator(name[0])) path = '/';
@@ -106,12 +152,12 @@ int Resolve(const Disk& disk, std::string_view name, std::string& path, bool& ex
     i = end;
 
     std::string candidate = Join(path, part);
-    if (fstatat(base, candidate.c_str(), &st, 0) != 0) {
+    if (Sys().fstatat(base, candidate.c_str(), &st, 0) != 0) {
       if (errno != ENOENT) return errno == EACCES ? kAccessDenied : kPathNotFound;
       std::string found;
       if (FindIgnoringCase(base, path, part, found)) {
         candidate = Join(path, found);
-        if (fstatat(base, candidate.c_str(), &st, 0) != 0) return last ? kFileNotFound : kPathNotFound;
+        if (Sys().fstatat(base, candidate.c_str(), &st, 0) != 0) return last ? kFileNotFound : kPathNotFound;
       } else if (last) {
         path = std::move(candidate);
         exists = false;
@@ -127,25 +173,39 @@ int Resolve(const Disk& disk, std::string_view name, std::string& path, bool& ex
   return kOk;
 }
 
-void CloseDescriptor(intptr_t& fd) {
-  if (fd >= 0) close(static_cast<int>(fd));
+void CloseDescriptor(int& fd) {
+  if (fd >= 0) Sys().close(fd);
   fd = -1;
+}
+
+// Closes the replacement's file and removes it from its directory.
+void Discard(File& file) {
+  CloseDescriptor(file.fd);
+  if (!file.temp_name.empty() && file.dir >= 0) Sys().unlinkat(file.dir, file.temp_name.c_str(), 0);
+  file.temp_name.clear();
+  CloseDescriptor(file.dir);
 }
 
 }  // namespace
 
-Disk::~Disk() { CloseDescriptor(cwd); }
-
-File::~File() {
-  if (!temp_name.empty()) {
-    DiscardReplacement(*this);
-  } else {
-    CloseDescriptor(fd);
-    CloseDescriptor(dir);
-  }
+void DiskDeleter::operator()(Disk* disk) const {
+  if (disk->dir >= 0) Sys().close(disk->dir);
+  delete disk;
 }
 
-int Open(Disk& disk, std::string_view name, Access access, File& file) {
+void FileDeleter::operator()(File* file) const {
+  if (!file->temp_name.empty()) {
+    Discard(*file);
+  } else {
+    CloseDescriptor(file->fd);
+    CloseDescriptor(file->dir);
+  }
+  delete file;
+}
+
+DiskHandle NewDisk() { return DiskHandle(new Disk); }
+
+int Open(Disk& disk, std::string_view name, Access access, FileHandle& file) {
   std::string path;
   bool exists = false;
   struct stat st {};
@@ -156,21 +216,21 @@ int Open(Disk& disk, std::string_view name, Access access, File& file) {
   if (!S_ISREG(st.st_mode)) return kAccessDenied;
   if (access == Access::kReadWrite && ReadOnlyAttribute(st)) return kAccessDenied;
   const int flags = (access == Access::kRead ? O_RDONLY : O_RDWR) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  const int fd = openat(Base(disk), path.c_str(), flags);
+  const int fd = Sys().openat(disk.dir, path.c_str(), flags, 0);
   if (fd < 0) return OpenError(errno);
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
+  if (Sys().fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    Sys().close(fd);
     return kAccessDenied;
   }
-  CloseDescriptor(file.fd);
-  file.fd = fd;
+  file.reset(new File);
+  file->fd = fd;
   return kOk;
 }
 
 int Read(File& file, char* buffer, size_t size, size_t& got) {
   got = 0;
   for (;;) {
-    const ssize_t n = read(static_cast<int>(file.fd), buffer, size);
+    const ssize_t n = Sys().read(file.fd, buffer, size);
     if (n >= 0) {
       got = static_cast<size_t>(n);
       return kOk;
@@ -181,7 +241,7 @@ int Read(File& file, char* buffer, size_t size, size_t& got) {
 
 int Write(File& file, const char* data, size_t size) {
   while (size > 0) {
-    const ssize_t n = write(static_cast<int>(file.fd), data, size);
+    const ssize_t n = Sys().write(file.fd, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
       return kWriteFault;
@@ -193,14 +253,12 @@ int Write(File& file, const char* data, size_t size) {
   return kOk;
 }
 
-int Close(File& file) {
-  if (!file.temp_name.empty()) {
-    DiscardReplacement(file);
-    return kOk;
-  }
+int Close(FileHandle& file) {
+  if (!file) return kOk;
   int result = kOk;
-  if (file.fd >= 0 && close(static_cast<int>(file.fd)) != 0 && errno != EINTR) result = kWriteFault;
-  file.fd = -1;
+  if (file->temp_name.empty() && file->fd >= 0 && Sys().close(file->fd) != 0 && errno != EINTR) result = kWriteFault;
+  if (file->temp_name.empty()) file->fd = -1;
+  file.reset();
   return result;
 }
 
@@ -211,7 +269,7 @@ int Erase(Disk& disk, std::string_view name) {
   if (const int err = Resolve(disk, name, path, exists, st); err != kOk) return err;
   if (!exists) return kFileNotFound;
   if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && ReadOnlyAttribute(st))) return kAccessDenied;
-  if (unlinkat(Base(disk), path.c_str(), 0) != 0) return errno == ENOENT ? kFileNotFound : kAccessDenied;
+  if (Sys().unlinkat(disk.dir, path.c_str(), 0) != 0) return errno == ENOENT ? kFileNotFound : kAccessDenied;
   return kOk;
 }
 
@@ -223,14 +281,14 @@ int ChangeDir(Disk& disk, std::string_view name) {
   struct stat st {};
   if (const int err = Resolve(disk, name, path, exists, st); err != kOk) return err;
   if (!exists) return kPathNotFound;
-  const int fd = openat(Base(disk), path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = Sys().openat(disk.dir, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (fd < 0) return errno == EACCES ? kAccessDenied : kPathNotFound;
-  CloseDescriptor(disk.cwd);
-  disk.cwd = fd;
+  if (disk.dir >= 0) Sys().close(disk.dir);
+  disk.dir = fd;
   return kOk;
 }
 
-int CreateReplacement(Disk& disk, std::string_view name, File& file) {
+int CreateReplacement(Disk& disk, std::string_view name, FileHandle& file) {
   std::string path;
   bool exists = false;
   struct stat st {};
@@ -238,130 +296,61 @@ int CreateReplacement(Disk& disk, std::string_view name, File& file) {
   if (path.empty() || path.back() == '/') return kPathNotFound;
   if (exists) {
     if (!S_ISREG(st.st_mode) || ReadOnlyAttribute(st)) return kAccessDenied;
-    if (faccessat(Base(disk), path.c_str(), W_OK, 0) != 0) return OpenError(errno);
+    if (Sys().faccessat(disk.dir, path.c_str(), W_OK, 0) != 0) return OpenError(errno);
   }
   const size_t slash = path.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
   const std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
-  const int dir_fd = openat(Base(disk), dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dir_fd = Sys().openat(disk.dir, dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (dir_fd < 0) return errno == EACCES ? kAccessDenied : errno == EMFILE ? kTooManyOpenFiles : kPathNotFound;
   for (int attempt = 0;; ++attempt) {
-    const std::string temp = "." + leaf + "." + std::to_string(getpid()) + "-" + std::to_string(attempt) + ".tmp";
-    const int fd = openat(dir_fd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+    const std::string temp = "." + leaf + "." + std::to_string(Sys().getpid()) + "-" + std::to_string(attempt) + ".tmp";
+    const int fd = Sys().openat(dir_fd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd >= 0) {
-      Close(file);
-      file.fd = fd;
-      file.dir = dir_fd;
-      file.temp_name = temp;
-      file.final_name = leaf;
+      file.reset(new File);
+      file->fd = fd;
+      file->dir = dir_fd;
+      file->temp_name = temp;
+      file->final_name = leaf;
       return kOk;
     }
     if (errno != EEXIST || attempt == 99) {
       const int err = OpenError(errno);
-      close(dir_fd);
+      Sys().close(dir_fd);
       return err == kFileNotFound ? kPathNotFound : err;
     }
   }
 }
 
-int CommitReplacement(File& file) {
+int CommitReplacement(FileHandle& handle) {
+  File& file = *handle;
   int result = kOk;
-  if (close(static_cast<int>(file.fd)) != 0 && errno != EINTR) result = kWriteFault;
+  if (Sys().close(file.fd) != 0 && errno != EINTR) result = kWriteFault;
   file.fd = -1;
-  if (result == kOk && renameat(static_cast<int>(file.dir), file.temp_name.c_str(), static_cast<int>(file.dir),
-                                file.final_name.c_str()) != 0) {
-    result = errno == ENOSPC || errno == EIO ? kWriteFault : kAccessDenied;
-  }
-  if (result == kOk) {
-    file.temp_name.clear();
-    CloseDescriptor(file.dir);
-  } else {
-    DiscardReplacement(file);
-  }
+  if (result == kOk && Sys().renameat(file.dir, file.temp_name.c_str(), file.dir, file.final_name.c_str()) != 0)
+    result = errno == ENOSPC || errno == EIO || errno == EDQUOT ? kWriteFault : kAccessDenied;
+  if (result == kOk) file.temp_name.clear();
+  handle.reset();  // discards the replacement when it did not take its name
   return result;
 }
 
-void DiscardReplacement(File& file) {
-  CloseDescriptor(file.fd);
-  if (!file.temp_name.empty() && file.dir >= 0) unlinkat(static_cast<int>(file.dir), file.temp_name.c_str(), 0);
-  file.temp_name.clear();
-  CloseDescriptor(file.dir);
-}
-
-int ListDirectory(Disk& disk, std::string_view name, std::vector<std::string>& names) {
-  std::string path;
-  bool exists = false;
-  if (name.empty() || name == ".") {
-    path = ".";
-  } else {
-    struct stat st {};
-    if (const int err = Resolve(disk, name, path, exists, st); err != kOk) return err;
-    if (!exists) return kPathNotFound;
-  }
-  const int fd = openat(Base(disk), path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return errno == EMFILE ? kTooManyOpenFiles : kPathNotFound;
-  DIR* d = fdopendir(fd);
+int ListDirectory(Disk& disk, std::vector<std::string>& names) {
+  const int fd = Sys().openat(disk.dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (fd < 0) return errno == EMFILE || errno == ENFILE ? kTooManyOpenFiles : kPathNotFound;
+  DIR* d = Sys().fdopendir(fd);
   if (d == nullptr) {
-    close(fd);
+    Sys().close(fd);
     return kPathNotFound;
   }
-  while (const dirent* entry = readdir(d)) {
+  errno = 0;
+  while (const dirent* entry = Sys().readdir(d)) {
     const std::string_view entry_name(entry->d_name);
     if (entry_name != "." && entry_name != "..") names.emplace_back(entry_name);
+    errno = 0;
   }
-  closedir(d);
-  return kOk;
-}
-
-uint64_t FreeMemory() {
-  if (FILE* f = std::fopen("/proc/meminfo", "r")) {
-    char line[256];
-    unsigned long long kb = 0;
-    bool found = false;
-    while (!found && std::fgets(line, sizeof line, f)) found = std::sscanf(line, "MemAvailable: %llu kB", &kb) == 1;
-    std::fclose(f);
-    if (found) return static_cast<uint64_t>(kb) * 1024;
-  }
-  const long pages = sysconf(_SC_AVPHYS_PAGES);
-  const long page_size = sysconf(_SC_PAGESIZE);
-  return pages > 0 && page_size > 0 ? static_cast<uint64_t>(pages) * static_cast<uint64_t>(page_size) : 0;
-}
-
-namespace {
-void WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    text.remove_prefix(static_cast<size_t>(n));
-  }
-}
-}  // namespace
-
-void WriteStdout(std::string_view text) { WriteAll(STDOUT_FILENO, text); }
-
-Terminal::~Terminal() { CloseDescriptor(fd); }
-
-void OpenTerminal(Terminal& terminal) {
-  // A run started in the background must not be stopped for drawing.
-  signal(SIGTTOU, SIG_IGN);
-  const int fd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (fd >= 0) terminal.fd = fd;
-}
-
-void Present(Terminal& terminal, Screen& screen) {
-  if (terminal.fd < 0) {
-    ForgetChanges(screen);
-    return;
-  }
-  WriteAll(static_cast<int>(terminal.fd), RenderChanges(screen, terminal.state));
-}
-
-void FinishTerminal(Terminal& terminal, Screen& screen) {
-  if (terminal.fd < 0) return;
-  std::string out = RenderChanges(screen, terminal.state);
-  out += RenderFinish(screen, terminal.state);
-  WriteAll(static_cast<int>(terminal.fd), out);
+  const int err = errno;
+  Sys().closedir(d);
+  return err == 0 ? kOk : kReadFault;
 }
 
 }  // namespace platform

@@ -6,10 +6,10 @@
 
 int main(int argc, char** argv) {
   Console console;
-  platform::OpenTerminal(console.terminal);
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  console.display = platform::OpenDisplay();
+  const std::vector<std::string> args = platform::Arguments(argc, argv);
   const Ending end = RunUploads(args, console);
   if (end.runtime_error) ReportRuntimeError(console, end);
-  platform::FinishTerminal(console.terminal, console.screen);
+  FinishConsole(console);
   return end.exit_code;
 }

@@ -5,19 +5,13 @@
 
 #include "list/emptyday.h"
 #include "list/layout.h"
+#include "run/status.h"
 #include "settings/board.h"
+#include "settings/config.h"
 #include "util/files.h"
 #include "util/number.h"
-#include "util/title.h"
 
 namespace {
-
-void StatusBullet(Screen& s, int row) {
-  SetColour(s, kLightBlue);
-  GotoXY(s, 1, row);
-  Write(s, "\xFE ");
-  SetColour(s, kWhite);
-}
 
 // The conference number of an old list's name: "UPLOADS." in any case and
 // the decimal text of a number, as the sweep forms it (no zeros in front).
@@ -41,24 +35,10 @@ bool SweptNumber(std::string_view name, int64_t& number) {
 
 }  // namespace
 
-Outcome CheckArguments(Screen& s, const std::vector<std::string>& args) {
-  if (args.size() == 2) return std::nullopt;
-  SetColour(s, kLightRed);
-  if (args.size() < 2) {
-    LineEnd(s);
-    Write(s, args.empty() ? "NO PARAMETERS GIVEN!" : "TO FEW PARAMETERS!");
-    LineEnd(s);
-    Write(s, kUsageLine);
-    LineEnd(s);
-  }
-  SetColour(s, kWhite);
-  return ExitWith(1);
-}
-
-Outcome SweepOldLists(platform::Disk& disk, const Config& config, int32_t high_conference) {
+Outcome SweepOldLists(platform::Disk& disk, int32_t high_conference) {
   if (high_conference < 0) return std::nullopt;
   std::vector<std::string> names;
-  if (const int err = platform::ListDirectory(disk, ".", names); err != platform::kOk)
+  if (const int err = platform::ListDirectory(disk, names); err != platform::kOk)
     return RuntimeError(err, site::kSweepList);
   // Each number once, by the entry a look-up of its name finds: the name as
   // formed when it is there, else the least entry equal to it ignoring case.
@@ -71,7 +51,7 @@ Outcome SweepOldLists(platform::Disk& disk, const Config& config, int32_t high_c
   std::sort(lists.begin(), lists.end());
   for (size_t i = 0; i < lists.size(); ++i) {
     if (i > 0 && lists[i].first == lists[i - 1].first) continue;
-    if (auto end = DeleteIfExists(disk, ListFileName(config, lists[i].second))) return end;
+    if (auto end = DeleteIfExists(disk, lists[i].second)) return end;
   }
   return std::nullopt;
 }
@@ -81,55 +61,78 @@ std::string ConferenceText(int32_t conference) {
   return std::string(DecimalText(conference, digits));
 }
 
+Outcome ConfigStage(Screen& s, platform::Disk& disk, std::string_view name, Config& config) {
+  ConfigReading reading;
+  if (auto end = ReadConfig(disk, name, reading)) return end;
+  if (!reading.found) {
+    ShowNoConfig(s);
+    return ExitWith(1);
+  }
+  config = std::move(reading.config);
+  // Only a present Path is entered; one that cannot be is the only message.
+  if (!config.Path.empty() && !EnterListDirectory(disk, config.Path)) {
+    ShowDirectoryMessage(s, config.Path);
+    return ExitWith(1);
+  }
+  if (!reading.missing.empty()) {
+    ShowConfigErrors(s, reading.missing);
+    return ExitWith(1);
+  }
+  return std::nullopt;
+}
+
+Outcome BoardStage(Screen& s, platform::Disk& disk, const Config& config, std::string_view argument,
+                   BoardInfo& board, int32_t& conference) {
+  board = ReadBoardFile(disk, config);
+  ShowBoard(s, board, platform::FreeMemory());
+  const ConferenceCheck check = CheckConference(argument, board);
+  conference = check.number;
+  if (!check.accepted) {
+    ShowInvalidConference(s, check.number);
+    return ExitWith(2);
+  }
+  ShowConferenceAccepted(s);
+  return std::nullopt;
+}
+
+void Present(Console& console) {
+  platform::Draw(*console.display, console.screen);
+  ClearChanges(console.screen);
+}
+
 Ending RunUploads(const std::vector<std::string>& args, Console& console) {
   Screen& s = console.screen;
-  platform::Disk disk;
-  int error_count = 0;
+  ShowStart(s);
+  Present(console);
 
-  ClearScreen(s);
-  SetColour(s, kWhite);
-  WriteCentered(s, kTitleText, 1);
-  StatusBullet(s, 3);
-  Write(s, "Reading Config : ");
-  platform::Present(console.terminal, s);
-
-  if (auto end = CheckArguments(s, args)) return *end;
+  if (args.size() != 2) {
+    ShowArgumentError(s, args.size());
+    return ExitWith(1);
+  }
+  platform::DiskHandle disk_handle = platform::NewDisk();
+  platform::Disk& disk = *disk_handle;
   Config config;
-  if (auto end = ReadConfig(s, disk, args[0], config, error_count)) return *end;
-  Write(s, "DONE");
-  platform::Present(console.terminal, s);
+  if (auto end = ConfigStage(s, disk, args[0], config)) return *end;
+  ShowConfigDone(s);
+  Present(console);
 
   BoardInfo board;
   int32_t conference = 0;
-  if (auto end = ReadBoardFile(s, disk, config, args[1], board, conference)) return *end;
+  if (auto end = BoardStage(s, disk, config, args[1], board, conference)) return *end;
+  ShowProcessing(s, board.HighConference);
+  Present(console);
 
-  char field[24];
-  std::string high(DecimalText(board.HighConference, field));
-  if (high.size() < 3) high.insert(0, 3 - high.size(), ' ');
-  StatusBullet(s, 6);
-  Write(s, "Processing file[s] : ");
-  Write(s, "\xAF Reading [" + high + "] conferences");
-  platform::Present(console.terminal, s);
-
-  if (auto end = SweepOldLists(disk, config, board.HighConference)) return *end;
+  if (auto end = SweepOldLists(disk, board.HighConference)) return *end;
   const std::string conference_text = ConferenceText(conference);
 
-  std::string outcome;
-  if (FileReadable(disk, ListFileName(config, "FILES." + conference_text))) {
-    uint64_t entries = 0;
+  const bool listed = FileReadable(disk, "FILES." + conference_text);
+  uint64_t entries = 0;
+  if (listed) {
     if (auto end = WriteUploadList(disk, config, conference_text, entries)) return *end;
-    outcome = "DONE - " + std::to_string(entries) + " Files Found for conference [" + conference_text + "]";
   } else {
     if (auto end = WriteEmptyDayList(disk, config, conference_text)) return *end;
-    outcome = "DONE - NO Files found for conference [" + conference_text + "]";
   }
-  StatusBullet(s, 7);
-  Write(s, outcome);
-  StatusBullet(s, 9);
-  Write(s, "Process Complete");
-  SetColour(s, kWhite);
-  LineEnd(s);
-  LineEnd(s);
+  ShowOutcome(s, listed, entries, conference_text);
   return ExitWith(0);
 }
 
@@ -142,10 +145,15 @@ std::string RuntimeErrorLine(const Ending& end) {
 
 void ReportRuntimeError(Console& console, const Ending& end) {
   const std::string line = RuntimeErrorLine(end);
-  platform::Present(console.terminal, console.screen);
+  Present(console);
   platform::WriteStdout(line + "\n");
   // The line went to the terminal by standard output; the model follows it.
   Write(console.screen, line);
   LineEnd(console.screen);
-  ForgetChanges(console.screen);
+  ClearChanges(console.screen);
+}
+
+void FinishConsole(Console& console) {
+  platform::Finish(*console.display, console.screen);
+  ClearChanges(console.screen);
 }

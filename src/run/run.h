@@ -1,5 +1,5 @@
-// Run control: the command line, the order of the stages, the driver's status
-// rows, the sweep of old lists and the exit code.
+// Run control: the command line, the order of the stages, the sweep of old
+// lists and the exit code.
 #pragma once
 
 #include <cstdint>
@@ -8,25 +8,33 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "screen/screen.h"
+#include "settings/board.h"
 #include "settings/config.h"
 #include "util/ending.h"
-#include "util/screen.h"
 
-inline constexpr std::string_view kUsageLine = "ex. UPLOADS.EXE [CNFPATH\\NAME.CNF] [CONFERENCENUMBAR]";
-
-// The status screen and the terminal that shows it (none in tests and at night).
+// The status screen and the display that shows it.
 struct Console {
   Screen screen;
-  platform::Terminal terminal;
+  platform::DisplayHandle display = platform::NullDisplay();
 };
 
-// Refuses any count of arguments but two; none or one gets a message and the
-// usage line on rows 4 and 5.
-Outcome CheckArguments(Screen& screen, const std::vector<std::string>& args);
+// Shows what changed on the screen, then clears the model's changes.
+void Present(Console& console);
+
+// The configuration stage: reads the file, enters `Path` and checks the
+// nine values. Shows what is wrong and ends the run with 1, or with the
+// error number of a failed read.
+Outcome ConfigStage(Screen& screen, platform::Disk& disk, std::string_view name, Config& config);
+
+// The board stage: reads PCBOARD.DAT, shows rows 4 and 5 and checks the
+// conference asked for; one above the highest ends the run with 2.
+Outcome BoardStage(Screen& screen, platform::Disk& disk, const Config& config, std::string_view argument,
+                   BoardInfo& board, int32_t& conference);
 
 // Erases UPLOADS.0 to UPLOADS.<high_conference> where present, in ascending
 // order, from one listing of the list directory.
-Outcome SweepOldLists(platform::Disk& disk, const Config& config, int32_t high_conference);
+Outcome SweepOldLists(platform::Disk& disk, int32_t high_conference);
 
 // The decimal text of a conference number, the extension of its file names.
 std::string ConferenceText(int32_t conference);
@@ -38,5 +46,9 @@ Ending RunUploads(const std::vector<std::string>& args, Console& console);
 // "Runtime error NNN at XXXX:XXXX."
 std::string RuntimeErrorLine(const Ending& end);
 
-// Shows the run-time error line on standard output, at the screen's cursor.
+// Shows the run-time error line on standard output; where that is the
+// screen's own terminal, the model's cursor follows the line.
 void ReportRuntimeError(Console& console, const Ending& end);
+
+// The last drawing of the run on the display.
+void FinishConsole(Console& console);

@@ -1,4 +1,4 @@
-// The board's system file PCBOARD.DAT, and the check of the conference number.
+// The board's system file PCBOARD.DAT, and the conference number.
 #pragma once
 
 #include <cstdint>
@@ -7,8 +7,6 @@
 
 #include "platform/platform.h"
 #include "settings/config.h"
-#include "util/ending.h"
-#include "util/screen.h"
 
 // PCBOARD.DAT's lines that matter, and how far it is read.
 inline constexpr int kPortLine = 52;
@@ -22,16 +20,18 @@ struct BoardInfo {
   int32_t HighConference = 0;  // the highest conference number
 };
 
-// Reads PCBOARD.DAT from `PCBoardPath`, writes rows 4 and 5, and converts
-// `argument` into `conference`. A conference above the highest ends the run
-// with exit code 2. A missing or unreadable file reads as empty lines.
-Outcome ReadBoardFile(Screen& screen, platform::Disk& disk, const Config& config, std::string_view argument,
-                      BoardInfo& board, int32_t& conference);
+// Reads PCBOARD.DAT from `PCBoardPath`. A missing or unreadable file reads as
+// empty lines, so the highest conference is then 0.
+BoardInfo ReadBoardFile(platform::Disk& disk, const Config& config);
+
+// The conference the command line asks for, and whether the board has it.
+struct ConferenceCheck {
+  int32_t number = 0;     // the conference, as its files are named
+  bool accepted = false;  // not above the highest conference
+};
+ConferenceCheck CheckConference(std::string_view argument, const BoardInfo& board);
 
 // A number of PCBOARD.DAT or the command line: blanks in front, an optional
 // sign, decimal digits or "$" and hexadecimal digits, nothing behind. Anything
 // else, or a value beyond 32 bits, is 0.
 int32_t ConvertNumber(std::string_view text);
-
-// Free memory in kilobytes, rounded to the nearest whole number.
-std::string MemoryText(uint64_t free_bytes);

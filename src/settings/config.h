@@ -3,18 +3,20 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 #include "util/ending.h"
-#include "util/screen.h"
 
 // Values are kept as they stand, cut at 70 characters.
 inline constexpr size_t kSettingCapacity = 70;
 // Lines 10 to 35 are read and change nothing; later lines are not read.
 inline constexpr int kConfigLines = 35;
+// The number of values, and so of the configuration errors.
+inline constexpr int kConfigValues = 9;
 
 struct Config {
-  std::string Path;           // the list directory; becomes the current directory
+  std::string Path;           // the list directory
   std::string Klor1;          // colour codes of the list file
   std::string Klor2;
   std::string Klor3;
@@ -25,15 +27,18 @@ struct Config {
   std::string PCBoardPath;    // the directory that holds PCBOARD.DAT
 };
 
-// Reads the configuration file named `name` into `config` and makes `Path`
-// the current directory. Anything wrong is shown on the screen and ends the
-// run with exit code 1 (or the error number of a failed read).
-Outcome ReadConfig(Screen& screen, platform::Disk& disk, std::string_view name, Config& config, int& error_count);
+// What reading the configuration file found.
+struct ConfigReading {
+  bool found = false;        // the file was there and readable
+  Config config;
+  std::vector<int> missing;  // the numbers (1 to 9) of the empty values, in order
+};
 
-// Shows configuration error `number` (1 to 9) below the header on row 4.
-void ShowConfigError(Screen& screen, int number, int& error_count);
+// Reads the configuration file named `name`. A missing or unreadable file is
+// `found` false; a failed read of a file that opened ends the run.
+Outcome ReadConfig(platform::Disk& disk, std::string_view name, ConfigReading& reading);
 
-// The name of a work file of the list directory, such as "FILES.3". An
-// absolute `Path` is put in front; a relative one is the current directory
-// already and is not applied twice.
-std::string ListFileName(const Config& config, std::string_view name);
+// Makes `Path` the current directory of the disk: its drive first when the
+// second character is ":", then the directory unless the value is the drive
+// alone. False when either cannot be entered.
+bool EnterListDirectory(platform::Disk& disk, const std::string& path);

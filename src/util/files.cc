@@ -1,15 +1,9 @@
 #include "util/files.h"
 
-void WriteCentered(Screen& screen, std::string_view text, int row) {
-  const int column = (kScreenColumns - static_cast<int>(text.size())) / 2;
-  if (column >= 1 && column <= kScreenColumns && row >= 1 && row <= kScreenRows) GotoXY(screen, column, row);
-  Write(screen, text);
-}
-
 namespace {
 bool Opens(platform::Disk& disk, std::string_view name, platform::Access access) {
   if (name.empty()) return false;
-  platform::File file;
+  platform::FileHandle file;
   if (platform::Open(disk, name, access, file) != platform::kOk) return false;
   return platform::Close(file) == platform::kOk;
 }
@@ -23,7 +17,7 @@ bool FileReadable(platform::Disk& disk, std::string_view name) { return Opens(di
 
 Outcome DeleteIfExists(platform::Disk& disk, std::string_view name) {
   if (!FileExists(disk, name)) return std::nullopt;
-  platform::File file;
+  platform::FileHandle file;
   if (const int err = platform::Open(disk, name, platform::Access::kReadWrite, file); err != platform::kOk)
     return RuntimeError(err, site::kSweepOpen);
   if (const int err = platform::Close(file); err != platform::kOk) return RuntimeError(err, site::kSweepClose);

@@ -1,16 +1,10 @@
-// Small file and screen helpers that several stages share.
+// Small file helpers that several stages share.
 #pragma once
 
 #include <string_view>
 
 #include "platform/platform.h"
 #include "util/ending.h"
-#include "util/screen.h"
-
-// Writes a text centred on a row, in the current colour: column (80 - length)
-// div 2. From 79 characters on that column is off the screen and the cursor
-// does not move at all; the text starts wherever the cursor stands.
-void WriteCentered(Screen& screen, std::string_view text, int row);
 
 // True when the name is not empty and names a file that opens for reading and
 // writing: a missing file, a directory and a read-only file give false.

@@ -10,7 +10,7 @@ bool Refill(TextReader& r) {
   if (r.end) return false;
   if (r.buffer.empty()) Allocate(r.buffer, kTextBufferSize);
   size_t got = 0;
-  if (const int err = platform::Read(r.file, r.buffer.data(), r.buffer.size(), got); err != platform::kOk) {
+  if (const int err = platform::Read(*r.file, r.buffer.data(), r.buffer.size(), got); err != platform::kOk) {
     r.error = err;
     got = 0;
   }
@@ -105,7 +105,7 @@ std::string_view ReadLineView(TextReader& r, std::string& scratch, size_t capaci
 }
 
 int Flush(TextWriter& w) {
-  if (w.error == 0 && w.used > 0) w.error = platform::Write(w.file, w.buffer.data(), w.used);
+  if (w.error == 0 && w.used > 0) w.error = platform::Write(*w.file, w.buffer.data(), w.used);
   w.used = 0;
   return w.error;
 }
@@ -115,7 +115,7 @@ void PutLong(TextWriter& w, std::string_view text) {
   Flush(w);
   if (w.error != 0) return;
   if (text.size() > w.buffer.size()) {
-    w.error = platform::Write(w.file, text.data(), text.size());
+    w.error = platform::Write(*w.file, text.data(), text.size());
     return;
   }
   std::memcpy(w.buffer.data(), text.data(), text.size());

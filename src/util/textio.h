@@ -31,7 +31,7 @@ inline void Allocate(Block& block, size_t length) {
 }
 
 struct TextReader {
-  platform::File file;
+  platform::FileHandle file;
   Block buffer;
   size_t pos = 0;
   size_t len = 0;
@@ -64,7 +64,7 @@ void SkipLine(TextReader& reader);
 std::string_view ReadLineView(TextReader& reader, std::string& scratch, size_t capacity);
 
 struct TextWriter {
-  platform::File file;
+  platform::FileHandle file;
   Block buffer;  // kTextBufferSize bytes once the first text comes
   size_t used = 0;
   int error = 0;  // the first write failure; later writes are dropped

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "util/screen.h"
+#include "screen/screen.h"
 
 // The user nobody, for what root may do but a sysop's account may not.
 inline constexpr uid_t kNobody = 65534;

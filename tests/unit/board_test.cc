@@ -12,9 +12,10 @@
 
 #include "checks.h"
 #include "platform/platform.h"
+#include "run/run.h"
 #include "settings/board.h"
 #include "settings/config.h"
-#include "util/screen.h"
+#include "screen/screen.h"
 
 namespace {
 
@@ -29,7 +30,8 @@ std::string BoardFile(const std::string& port, const std::string& baud, const st
   return text;
 }
 
-// The board stage as the run reaches it: row 3 ends in "DONE".
+// The board stage as the run reaches it (row 3 ends in "DONE"): the file
+// read, rows 4 and 5 shown, the conference checked.
 struct Stage {
   Screen screen;
   BoardInfo board;
@@ -44,12 +46,12 @@ Stage Read(platform::Disk& disk, const std::string& pcboard_path, const std::str
   Write(r.screen, "\xFE Reading Config : DONE");
   Config config;
   config.PCBoardPath = pcboard_path;
-  r.end = ReadBoardFile(r.screen, disk, config, argument, r.board, r.conference);
+  r.end = BoardStage(r.screen, disk, config, argument, r.board, r.conference);
   return r;
 }
 
 Stage Read(const std::string& pcboard_path, const std::string& argument) {
-  platform::Disk disk;
+  TestDisk disk;
   return Read(disk, pcboard_path, argument);
 }
 
@@ -214,7 +216,7 @@ TEST(ReadBoardFile, ThePcboardPathFollowsTheDosRules) {
   Board b;
   WriteFile(b.pcb + "/PCBOARD.DAT", BoardFile("COM1:", "38400", "7"));
   // Relative to the list directory, which the configuration stage made current.
-  platform::Disk disk;
+  TestDisk disk;
   ASSERT_EQ(platform::ChangeDir(disk, b.lists), platform::kOk);
   EXPECT_EQ(Read(disk, "..\\pcb", "0").board.HighConference, 7);
   EXPECT_EQ(Read(disk, "pcb", "0").board.HighConference, 0) << "not from the board's root";

@@ -16,7 +16,7 @@
 #include "platform/ansi.h"
 #include "run/run.h"
 #include "test_support.h"
-#include "util/screen.h"
+#include "screen/screen.h"
 #include "util/textio.h"
 
 namespace {
@@ -68,7 +68,6 @@ std::string Join(const std::vector<std::string>& lines, const std::string& end =
 struct Stage {
   Screen screen;
   Config config;
-  int error_count = 0;
   Outcome end;
 };
 
@@ -80,8 +79,8 @@ Stage Read(const std::string& name) {
   Write(r.screen, "\xFE ");
   SetColour(r.screen, kWhite);
   Write(r.screen, "Reading Config : ");
-  platform::Disk disk;
-  r.end = ReadConfig(r.screen, disk, name, r.config, r.error_count);
+  TestDisk disk;
+  r.end = ConfigStage(r.screen, disk, name, r.config);
   return r;
 }
 
@@ -168,7 +167,6 @@ TEST(ReadConfig, MissingValuesAreListed) {
     const Stage r = Read(t.cnf);
     ExpectExit1(r.end);
     ExpectErrorList(r.screen, c.errors);
-    EXPECT_EQ(r.error_count, static_cast<int>(c.errors.size()));
   }
 }
 
@@ -202,7 +200,6 @@ TEST(ReadConfig, ValuesAreTakenAsTheyStand) {
     const Stage r = Read(t.cnf);
     EXPECT_FALSE(r.end.has_value());
     EXPECT_EQ(Values(r.config), c.values);
-    EXPECT_EQ(r.error_count, 0);
     EXPECT_EQ(RowText(r.screen, 4), Row("")) << "nothing written on success";
     ExpectCursor(r.screen, 20, 3);
   }
@@ -276,7 +273,6 @@ TEST(ReadConfig, APathThatCannotBeEnteredGetsTheDirectoryMessageOnly) {
     const Stage r = Read(t.cnf);
     ExpectExit1(r.end);
     ExpectDirectoryMessage(r.screen, c.path);
-    EXPECT_EQ(r.error_count, 0);
   }
 }
 

@@ -13,7 +13,7 @@
 #include "run/run.h"
 #include "settings/config.h"
 #include "test_support.h"
-#include "util/screen.h"
+#include "screen/screen.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ TEST(StripCodes, TakesFourCharactersAtEveryAtSign) {
 struct ListDir {
   TempDir dir;
   Config config;
-  platform::Disk disk;
+  TestDisk disk;
   explicit ListDir(const std::string& no_uploads) {
     config = {dir.path, "@X0B", "@X09", "@X0F", "@X01", "@X0E", "Test Board", no_uploads, dir.path};
     EXPECT_EQ(platform::ChangeDir(disk, dir.path), platform::kOk);

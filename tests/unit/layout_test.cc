@@ -16,7 +16,7 @@
 #include "run/run.h"
 #include "settings/config.h"
 #include "test_support.h"
-#include "util/screen.h"
+#include "screen/screen.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ const std::string kLong = "ABCDEFGHI.ZIP";  // 13 characters
 struct ListDir {
   TempDir dir;
   Config config;
-  platform::Disk disk;
+  TestDisk disk;
   explicit ListDir(const Codes& k = {}) {
     config = {dir.path, k.k1, k.k2, k.k3, k.k4, k.k5, "Test Board", "NO UPLOADS TODAY", dir.path};
     EXPECT_EQ(platform::ChangeDir(disk, dir.path), platform::kOk);

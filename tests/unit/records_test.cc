@@ -75,7 +75,6 @@ TEST(MakeEntry, RightAlignsToTwelveAndUpperCasesAsciiOnly) {
   for (const Case& c : cases) {
     UploadRecord record;
     MakeEntry(c.line, config, record);
-    EXPECT_EQ(record.DisplayName, c.display) << "line: " << c.line;
     EXPECT_EQ(record.Entry, Cell(c.display)) << "line: " << c.line;
   }
 }
@@ -101,7 +100,7 @@ struct Pass {
 
 Pass ReadPass(const std::string& name) {
   const Config config = UsualColours();
-  platform::Disk disk;
+  TestDisk disk;
   Pass pass;
   TextReader reader;
   pass.open_error = OpenReader(disk, name, reader);
@@ -164,7 +163,6 @@ TEST(ReadingPass, OneRecordPerLineAndOnlyTheLastMarked) {
     EXPECT_EQ(pass.line_count, c.names.size());
     ASSERT_EQ(pass.records.size(), c.names.size());
     for (size_t i = 0; i < c.names.size(); ++i) {
-      EXPECT_EQ(pass.records[i].DisplayName, c.names[i]) << "record " << i + 1;
       EXPECT_EQ(pass.records[i].Entry, Cell(c.names[i])) << "record " << i + 1;
       EXPECT_EQ(pass.records[i].IsLast, i + 1 == c.names.size()) << "record " << i + 1;
     }
@@ -173,7 +171,7 @@ TEST(ReadingPass, OneRecordPerLineAndOnlyTheLastMarked) {
 
 TEST(ReadingPass, AFilesListThatCannotBeOpenedEndsTheRunWithItsNumber) {
   TempDir dir;
-  platform::Disk disk;
+  TestDisk disk;
   ASSERT_EQ(platform::ChangeDir(disk, dir.path), platform::kOk);
   Config config = UsualColours();
   config.Path = dir.path;

@@ -10,17 +10,21 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "checks.h"
 #include "board.h"
 #include "settings/config.h"
+#include "platform/posix_calls.h"
 #include "test_support.h"
-#include "util/screen.h"
+#include "screen/screen.h"
 
 namespace {
 
@@ -263,10 +267,8 @@ TEST(RunUploads, NoFileIsErasedOrWrittenBeforeBothSettingsStagesPass) {
 // The sweep with the list directory current, as the configuration stage leaves it.
 struct Sweep {
   Board b{12};
-  platform::Disk disk;
-  Config config;
+  TestDisk disk;
   Sweep() {
-    config.Path = b.lists;
     EXPECT_EQ(platform::ChangeDir(disk, b.lists), platform::kOk);
   }
 };
@@ -280,7 +282,7 @@ TEST(SweepOldLists, ErasesTheListsUpToTheHighestAndNothingElse) {
               "UPLOADS.+1", "UPLOADS. 1", "UPLOADS.99999999999999999999", "XUPLOADS.1", "FILES.3", "SIZE.3"});
   MakeReadOnly(t.b.List("UPLOADS.5"));
 
-  EXPECT_FALSE(SweepOldLists(t.disk, t.config, 12).has_value());
+  EXPECT_FALSE(SweepOldLists(t.disk, 12).has_value());
   EXPECT_EQ(Names(t.b.lists),
             (std::vector<std::string>{"FILES.3", "SIZE.3", "UPLOADS.", "UPLOADS. 1", "UPLOADS.+1", "UPLOADS.-1",
                                       "UPLOADS.03", "UPLOADS.13", "UPLOADS.1A", "UPLOADS.4", "UPLOADS.5",
@@ -294,7 +296,7 @@ TEST(SweepOldLists, ANumberInSeveralCasesIsSweptOnceByTheEntryItsNameFinds) {
   Sweep t;
   Touch(t.b, {"UPLOADS.7", "uploads.7", "uploads.8", "Uploads.8", "upLoads.8", "UPLOADS.9", "uploads.9"});
   MakeReadOnly(t.b.List("UPLOADS.7"));
-  EXPECT_FALSE(SweepOldLists(t.disk, t.config, 12).has_value());
+  EXPECT_FALSE(SweepOldLists(t.disk, 12).has_value());
   EXPECT_EQ(Names(t.b.lists), (std::vector<std::string>{"UPLOADS.7", "upLoads.8", "uploads.7", "uploads.8", "uploads.9"}));
 }
 
@@ -314,45 +316,43 @@ TEST(SweepOldLists, TheHighestBoundsTheSweep) {
     SCOPED_TRACE(testing::Message() << "HighConference " << c.high);
     Sweep t;
     Touch(t.b, {"UPLOADS.0", "UPLOADS.1", "UPLOADS.2147483647"});
-    EXPECT_FALSE(SweepOldLists(t.disk, t.config, c.high).has_value());
+    EXPECT_FALSE(SweepOldLists(t.disk, c.high).has_value());
     EXPECT_EQ(Names(t.b.lists), c.kept);
   }
 }
 
 TEST(SweepOldLists, ARelativePathSweepsTheListDirectory) {
-  Sweep t;
-  t.config.Path = "lists";
-  Touch(t.b, {"UPLOADS.0", "UPLOADS.3"});
-  EXPECT_FALSE(SweepOldLists(t.disk, t.config, 12).has_value());
-  EXPECT_TRUE(Names(t.b.lists).empty());
+  Board b(12);
+  Touch(b, {"UPLOADS.0", "UPLOADS.3"});
+  CwdGuard cwd(b.root.path);
+  TestDisk disk;
+  ASSERT_EQ(platform::ChangeDir(disk, "lists"), platform::kOk);
+  EXPECT_FALSE(SweepOldLists(disk, 12).has_value());
+  EXPECT_TRUE(Names(b.lists).empty());
 }
 
 // A list that cannot be erased ends the run with 5; the names after it stay
-// untried. The sticky list directory lets nobody erase its own lists only.
+// untried.
 TEST(SweepOldLists, AFailedEraseEndsTheRunAndStopsTheSweep) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to arrange a list that opens for writing but cannot be erased";
   Board b(12);
-  chmod(b.root.path.c_str(), 0755);
-  chmod(b.lists.c_str(), 01777);
   WriteFile(b.List("FILES.3"), FilesLines(2));
   Touch(b, {"UPLOADS.0", "UPLOADS.1", "UPLOADS.2"});
-  for (const char* mine : {"FILES.3", "UPLOADS.0", "UPLOADS.2"})
-    ASSERT_EQ(chown(b.List(mine).c_str(), kNobody, kNobody), 0);
-  chmod(b.List("UPLOADS.1").c_str(), 0666);  // root's, writable by all, erasable by root alone
-
-  const int code = AsNobody([&] {
-    Console console;
-    const Ending end = RunUploads({b.config, "3"}, console);
-    if (!end.runtime_error) return 10;
-    if (RowText(console.screen, 7) != Row("") || RowText(console.screen, 9) != Row("")) return 11;
-    const std::string line = RuntimeErrorLine(end);
-    const std::string hex = "0123456789ABCDEF";
-    if (line.size() != 31 || line.compare(0, 21, "Runtime error 005 at ") != 0 || line[25] != ':' || line[30] != '.' ||
-        line.find_first_not_of(hex, 21) != 25 || line.find_first_not_of(hex, 26) != 30)
-      return 12;
-    return end.exit_code;
-  });
-  EXPECT_EQ(code, 5) << "10: no run-time error, 11: rows 7 or 9 written, 12: wrong error line";
+  platform::posix::CallsGuard guard;
+  platform::posix::ActiveCalls().unlinkat = [](int dir, const char* path, int flags) {
+    if (std::string_view(path) == "UPLOADS.1") {
+      errno = EACCES;
+      return -1;
+    }
+    return platform::posix::SystemCalls().unlinkat(dir, path, flags);
+  };
+  Console console;
+  const Ending end = RunUploads({b.config, "3"}, console);
+  ASSERT_TRUE(end.runtime_error);
+  EXPECT_EQ(end.exit_code, 5);
+  EXPECT_EQ(RowText(console.screen, 7), Row(""));
+  EXPECT_EQ(RowText(console.screen, 9), Row(""));
+  EXPECT_TRUE(std::regex_match(RuntimeErrorLine(end), std::regex("Runtime error 005 at [0-9A-F]{4}:[0-9A-F]{4}\\.")))
+      << RuntimeErrorLine(end);
   EXPECT_EQ(Names(b.lists), (std::vector<std::string>{"FILES.3", "UPLOADS.1", "UPLOADS.2"}))
       << "UPLOADS.0 erased, UPLOADS.1 refused, UPLOADS.2 not tried, no UPLOADS.3 written";
 }

@@ -1,5 +1,5 @@
 // The status screen model: an 80x25 text console as the board's sysop sees it.
-#include "util/screen.h"
+#include "screen/screen.h"
 #include "checks.h"
 
 #include <gtest/gtest.h>

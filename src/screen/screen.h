@@ -1,5 +1,6 @@
 // The status screen: an 80x25 text console with a cursor and a text colour.
-// Pure model; a terminal shows it through the platform layer.
+// Pure model: it keeps the record of what changed, a display reads that
+// record to draw, and the model clears it once the display has drawn.
 #pragma once
 
 #include <array>
@@ -7,16 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "screen/colours.h"
+
 inline constexpr int kScreenColumns = 80;
 inline constexpr int kScreenRows = 25;
 
-// The PC text colours in use.
-inline constexpr int kRed = 4;
-inline constexpr int kLightGrey = 7;
-inline constexpr int kLightBlue = 9;
-inline constexpr int kLightRed = 12;
-inline constexpr int kYellow = 14;
-inline constexpr int kWhite = 15;
 
 // One character cell: a CP437 byte and its text colour.
 struct Cell {
@@ -48,8 +44,16 @@ void SetColour(Screen& screen, int colour);
 void Write(Screen& screen, std::string_view text);
 // Cursor to column 1 of the next row; on the last row the screen scrolls up.
 void LineEnd(Screen& screen);
-// Treats everything as shown, for text that reached the terminal by other means.
-void ForgetChanges(Screen& screen);
+// True when something changed since the last ClearChanges.
+bool HasChanges(const Screen& screen);
+// Marks everything as shown: after a display has drawn the changes, or for
+// text that reached the terminal by other means.
+void ClearChanges(Screen& screen);
+
+// Writes a text centred on a row, in the current colour: column (80 - length)
+// div 2. From 79 characters on that column is off the screen and the cursor
+// does not move at all; the text starts wherever the cursor stands.
+void WriteCentered(Screen& screen, std::string_view text, int row);
 
 // The cell at a column and row counted from 1.
 const Cell& CellAt(const Screen& screen, int column, int row);

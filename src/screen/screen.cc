@@ -1,4 +1,4 @@
-#include "util/screen.h"
+#include "screen/screen.h"
 
 namespace {
 
@@ -67,7 +67,20 @@ void Write(Screen& s, std::string_view text) {
 
 void LineEnd(Screen& s) { NextRow(s); }
 
-void ForgetChanges(Screen& s) {
+void WriteCentered(Screen& s, std::string_view text, int row) {
+  const int column = (kScreenColumns - static_cast<int>(text.size())) / 2;
+  if (column >= 1 && column <= kScreenColumns && row >= 1 && row <= kScreenRows) GotoXY(s, column, row);
+  Write(s, text);
+}
+
+bool HasChanges(const Screen& s) {
+  if (s.cleared) return true;
+  for (uint8_t from : s.dirty_from)
+    if (from != 0) return true;
+  return false;
+}
+
+void ClearChanges(Screen& s) {
   s.cleared = false;
   s.dirty_from.fill(0);
   s.dirty_to.fill(0);

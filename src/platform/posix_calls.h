@@ -1,0 +1,49 @@
+// The system calls of the POSIX platform layer. The layer calls the system
+// only through this table, so a test can make any one call fail with a real
+// error number, or put files that live in memory in place of the disk.
+#pragma once
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+
+namespace platform::posix {
+
+// name, result, parameters
+#define UPLOADS_POSIX_CALLS(X)                                         \
+  X(openat, int, (int dir, const char* path, int flags, mode_t mode))  \
+  X(close, int, (int fd))                                              \
+  X(read, ssize_t, (int fd, void* buffer, size_t size))                \
+  X(write, ssize_t, (int fd, const void* data, size_t size))           \
+  X(fstat, int, (int fd, struct stat* st))                             \
+  X(fstatat, int, (int dir, const char* path, struct stat* st, int flags)) \
+  X(faccessat, int, (int dir, const char* path, int mode, int flags))  \
+  X(unlinkat, int, (int dir, const char* path, int flags))             \
+  X(renameat, int, (int from_dir, const char* from, int to_dir, const char* to)) \
+  X(fdopendir, DIR*, (int fd))                                         \
+  X(readdir, struct dirent*, (DIR * dir))                              \
+  X(closedir, int, (DIR * dir))                                        \
+  X(getpid, pid_t, ())                                                 \
+  X(sigaction, int, (int signal, const struct sigaction* action, struct sigaction* old))
+
+struct Calls {
+#define UPLOADS_CALL_MEMBER(name, result, params) result(*name) params;
+  UPLOADS_POSIX_CALLS(UPLOADS_CALL_MEMBER)
+#undef UPLOADS_CALL_MEMBER
+};
+
+// The table the layer calls through; a test may change its entries.
+Calls& ActiveCalls();
+// The system's own calls.
+const Calls& SystemCalls();
+
+// Puts the system's own calls back when it goes out of scope.
+struct CallsGuard {
+  Calls saved = ActiveCalls();
+  ~CallsGuard() { ActiveCalls() = saved; }
+};
+
+}  // namespace platform::posix

@@ -1,0 +1,144 @@
+#include "run/status.h"
+
+#include <array>
+
+#include "run/title.h"
+#include "util/number.h"
+
+namespace {
+
+constexpr std::array<std::string_view, 10> kConfigMessages = {
+    "",
+    "\xFE Path not configurated",
+    "\xFE klor 1 not configurated",
+    "\xFE klor 2 not configurated",
+    "\xFE klor 3 not configurated",
+    "\xFE klor 4 not configurated",
+    "\xFE klor 5 not configurated",
+    "\xFE BBSName not configurated",
+    "\xFE String for NO UPLOADS TODAY not configurated",
+    "\xFE Path to PCBoard Directory not configurated",
+};
+
+// A status row: the bullet and a blank in light blue, the text in white.
+void StatusBullet(Screen& s, int row) {
+  SetColour(s, kLightBlue);
+  GotoXY(s, 1, row);
+  Write(s, "\xFE ");
+  SetColour(s, kWhite);
+}
+
+}  // namespace
+
+void ShowStart(Screen& s) {
+  ClearScreen(s);
+  SetColour(s, kWhite);
+  WriteCentered(s, kTitleText, 1);
+  StatusBullet(s, 3);
+  Write(s, "Reading Config : ");
+}
+
+void ShowArgumentError(Screen& s, size_t count) {
+  SetColour(s, kLightRed);
+  if (count < 2) {
+    LineEnd(s);
+    Write(s, count == 0 ? "NO PARAMETERS GIVEN!" : "TO FEW PARAMETERS!");
+    LineEnd(s);
+    Write(s, kUsageLine);
+    LineEnd(s);
+  }
+  SetColour(s, kWhite);
+}
+
+void ShowNoConfig(Screen& s) {
+  ClearScreen(s);
+  SetColour(s, kWhite);
+  WriteCentered(s, kTitleText, 1);
+  LineEnd(s);
+  SetColour(s, kLightBlue);
+  Write(s, "\xFE");
+  SetColour(s, kLightRed);
+  Write(s, " NO CONFIG FILE FOUND ");
+  SetColour(s, kWhite);
+  LineEnd(s);
+}
+
+void ShowDirectoryMessage(Screen& s, std::string_view path) {
+  LineEnd(s);
+  SetColour(s, kLightBlue);
+  Write(s, "\xFE");
+  SetColour(s, kLightRed);
+  Write(s, " Could not locate directory [");
+  Write(s, path);
+  Write(s, "]");
+  SetColour(s, kWhite);
+  LineEnd(s);
+}
+
+void ShowConfigErrors(Screen& s, const std::vector<int>& missing) {
+  int shown = 0;
+  for (int number : missing) {
+    GotoXY(s, 1, 4);
+    SetColour(s, kLightBlue);
+    Write(s, "\xFE ");
+    SetColour(s, kYellow);
+    Write(s, shown == 0 ? "ERROR  \xAF" : "ERRORS \xAF");
+    GotoXY(s, 12, 4 + shown);
+    SetColour(s, kRed);
+    Write(s, kConfigMessages[static_cast<size_t>(number)]);
+    ++shown;
+  }
+}
+
+void ShowConfigDone(Screen& s) { Write(s, "DONE"); }
+
+void ShowBoard(Screen& s, const BoardInfo& board, uint64_t free_bytes) {
+  StatusBullet(s, 4);
+  Write(s, "Memory available [");
+  Write(s, MemoryText(free_bytes));
+  Write(s, "Kb]");
+
+  StatusBullet(s, 5);
+  std::string port = board.PortText;
+  if (port.size() >= 5) port.erase(4, 1);
+  Write(s, port);
+  Write(s, " set at [");
+  Write(s, board.BaudText);
+  Write(s, "] baud rate ");
+}
+
+void ShowConferenceAccepted(Screen& s) { LineEnd(s); }
+
+void ShowInvalidConference(Screen& s, int32_t conference) {
+  char digits[24];
+  SetColour(s, kLightRed);
+  Write(s, "\xAF INVALID CONFERENCE ");
+  Write(s, DecimalText(conference, digits));
+  SetColour(s, kWhite);
+}
+
+void ShowProcessing(Screen& s, int32_t high_conference) {
+  char field[24];
+  std::string high(DecimalText(high_conference, field));
+  if (high.size() < 3) high.insert(0, 3 - high.size(), ' ');
+  StatusBullet(s, 6);
+  Write(s, "Processing file[s] : ");
+  Write(s, "\xAF Reading [" + high + "] conferences");
+}
+
+void ShowOutcome(Screen& s, bool listed, uint64_t entries, std::string_view conference_text) {
+  const std::string ct(conference_text);
+  StatusBullet(s, 7);
+  if (listed) {
+    Write(s, "DONE - " + std::to_string(entries) + " Files Found for conference [" + ct + "]");
+  } else {
+    Write(s, "DONE - NO Files found for conference [" + ct + "]");
+  }
+  StatusBullet(s, 9);
+  Write(s, "Process Complete");
+  SetColour(s, kWhite);
+  LineEnd(s);
+  LineEnd(s);
+}
+
+std::string MemoryText(uint64_t free_bytes) { return std::to_string(free_bytes / 1024 + (free_bytes % 1024 >= 512)); }

@@ -1,0 +1,41 @@
+// The status screen of a run: every row, message and error screen the run
+// shows, drawn into the screen model from what the stages found.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "screen/screen.h"
+#include "settings/board.h"
+
+inline constexpr std::string_view kUsageLine = "ex. UPLOADS.EXE [CNFPATH\\NAME.CNF] [CONFERENCENUMBAR]";
+
+// The title on row 1 and "Reading Config : " on row 3, on a cleared screen.
+void ShowStart(Screen& screen);
+// None or one argument: the message and the usage line on rows 4 and 5.
+// Any other count but two: nothing.
+void ShowArgumentError(Screen& screen, size_t count);
+// The no-configuration screen.
+void ShowNoConfig(Screen& screen);
+// The directory message on row 4: `Path` could not be entered.
+void ShowDirectoryMessage(Screen& screen, std::string_view path);
+// The error list: the header on row 4 and one message per missing value
+// (numbers 1 to 9), the cursor left behind the last.
+void ShowConfigErrors(Screen& screen, const std::vector<int>& missing);
+// "DONE" behind "Reading Config : ".
+void ShowConfigDone(Screen& screen);
+// Rows 4 and 5: the free memory, the port and its speed.
+void ShowBoard(Screen& screen, const BoardInfo& board, uint64_t free_bytes);
+// The conference was accepted: the cursor goes to the next row.
+void ShowConferenceAccepted(Screen& screen);
+// "» INVALID CONFERENCE " and the number behind row 5.
+void ShowInvalidConference(Screen& screen, int32_t conference);
+// Row 6: the sweep up to the highest conference.
+void ShowProcessing(Screen& screen, int32_t high_conference);
+// Rows 7 and 9: what the list stage found (or the empty day), and the end.
+void ShowOutcome(Screen& screen, bool listed, uint64_t entries, std::string_view conference_text);
+
+// Free memory in kilobytes, rounded to the nearest whole number.
+std::string MemoryText(uint64_t free_bytes);
