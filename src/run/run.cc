@@ -40,19 +40,16 @@ Outcome SweepOldLists(platform::Disk& disk, int32_t high_conference) {
   std::vector<std::string> names;
   if (const int err = platform::ListDirectory(disk, names); err != platform::kOk)
     return RuntimeError(err, site::kSweepList);
-  // Each number once, by the entry a look-up of its name finds: the name as
-  // formed when it is there, else the least entry equal to it ignoring case.
-  // Upper case sorts before lower, so both are the least name of the number.
+  // Every entry whose name is a swept name in any case: a board under a DOS
+  // emulator may have left Uploads.4 beside uploads.4. In ascending order.
   std::vector<std::pair<int64_t, std::string>> lists;
   for (std::string& name : names) {
     int64_t number = 0;
     if (SweptNumber(name, number) && number <= high_conference) lists.emplace_back(number, std::move(name));
   }
   std::sort(lists.begin(), lists.end());
-  for (size_t i = 0; i < lists.size(); ++i) {
-    if (i > 0 && lists[i].first == lists[i - 1].first) continue;
-    if (auto end = DeleteIfExists(disk, lists[i].second)) return end;
-  }
+  for (const auto& list : lists)
+    if (auto end = DeleteIfExists(disk, list.second)) return end;
   return std::nullopt;
 }
 
@@ -88,7 +85,7 @@ Outcome BoardStage(Screen& s, platform::Disk& disk, const Config& config, std::s
   const ConferenceCheck check = CheckConference(argument, board);
   conference = check.number;
   if (!check.accepted) {
-    ShowInvalidConference(s, check.number);
+    ShowInvalidConference(s, check.shown);
     return ExitWith(2);
   }
   ShowConferenceAccepted(s);
@@ -125,14 +122,13 @@ Ending RunUploads(const std::vector<std::string>& args, Console& console) {
   if (auto end = SweepOldLists(disk, board.HighConference)) return *end;
   const std::string conference_text = ConferenceText(conference);
 
-  const bool listed = FileReadable(disk, "FILES." + conference_text);
   uint64_t entries = 0;
-  if (listed) {
+  if (FileReadable(disk, "FILES." + conference_text)) {
     if (auto end = WriteUploadList(disk, config, conference_text, entries)) return *end;
   } else {
     if (auto end = WriteEmptyDayList(disk, config, conference_text)) return *end;
   }
-  ShowOutcome(s, listed, entries, conference_text);
+  ShowOutcome(s, entries, conference_text);
   return ExitWith(0);
 }
 
@@ -147,13 +143,15 @@ void ReportRuntimeError(Console& console, const Ending& end) {
   const std::string line = RuntimeErrorLine(end);
   Present(console);
   platform::WriteStdout(line + "\n");
-  // The line went to the terminal by standard output; the model follows it.
+  if (!platform::ShowsStandardOutput(*console.display)) return;
+  // The line went to the screen's own terminal; the model follows it.
   Write(console.screen, line);
   LineEnd(console.screen);
   ClearChanges(console.screen);
 }
 
-void FinishConsole(Console& console) {
+void FinishConsole(Console& console, const Ending& end) {
+  if (end.exit_code != 0) platform::ReportFailure(*console.display, console.screen);
   platform::Finish(*console.display, console.screen);
   ClearChanges(console.screen);
 }

@@ -33,7 +33,7 @@ Outcome BoardStage(Screen& screen, platform::Disk& disk, const Config& config, s
                    BoardInfo& board, int32_t& conference);
 
 // Erases UPLOADS.0 to UPLOADS.<high_conference> where present, in ascending
-// order, from one listing of the list directory.
+// order and in any case of their names, from one listing of the list directory.
 Outcome SweepOldLists(platform::Disk& disk, int32_t high_conference);
 
 // The decimal text of a conference number, the extension of its file names.
@@ -50,5 +50,6 @@ std::string RuntimeErrorLine(const Ending& end);
 // screen's own terminal, the model's cursor follows the line.
 void ReportRuntimeError(Console& console, const Ending& end);
 
-// The last drawing of the run on the display.
-void FinishConsole(Console& console);
+// The end of the run on the display: a failure's text where nobody sees the
+// screen, then the last drawing.
+void FinishConsole(Console& console, const Ending& end);

@@ -25,8 +25,17 @@ BoardInfo ReadBoardFile(platform::Disk& disk, const Config& config) {
 
 ConferenceCheck CheckConference(std::string_view argument, const BoardInfo& board) {
   ConferenceCheck check;
-  check.number = ConvertNumber(argument);
-  check.accepted = check.number <= board.HighConference;
+  size_t i = 0;
+  while (i < argument.size() && argument[i] == ' ') ++i;
+  const std::optional<int64_t> number = ParseNumber(argument.substr(i), INT32_MIN, INT32_MAX);
+  if (!number) {
+    check.shown = argument;
+    return check;
+  }
+  check.number = static_cast<int32_t>(*number);
+  check.accepted = check.number >= 0 && check.number <= board.HighConference;
+  char digits[24];
+  check.shown = DecimalText(check.number, digits);
   return check;
 }
 

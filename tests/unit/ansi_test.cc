@@ -279,8 +279,27 @@ TEST(AnsiRender, FinishPutsTheCursorAndTheDefaultColourLast) {
   AnsiState state;
   Shown(s, state);
   const std::string finish = RenderFinish(s, state);
-  EXPECT_EQ(finish, "\x1b[11;4H\x1b[39m");
+  // The cursor stands behind text: a line end, so the prompt gets a line of its own.
+  EXPECT_EQ(finish, "\x1b[11;4H\x1b[39m\r\n");
   EXPECT_EQ(state.colour, -1) << "the next SGR is sent again";
+  EXPECT_EQ(s.column, 4) << "the model keeps its cursor";
+
+  LineEnd(s);
+  EXPECT_EQ(RenderFinish(s, state), "\x1b[12;1H\x1b[39m") << "in column 1 already";
+  state.colours = false;
+  EXPECT_EQ(RenderFinish(s, state), "\x1b[12;1H") << "NO_COLOR: no colour sequence";
+}
+
+TEST(AnsiRender, WithoutColoursOnlyTheLayoutIsSent) {
+  Screen s;
+  ClearScreen(s);
+  SetColour(s, kYellow);
+  Write(s, "ab");
+  SetColour(s, kRed);
+  Write(s, "c");
+  AnsiState state;
+  state.colours = false;
+  EXPECT_EQ(Shown(s, state), "\x1b[H\x1b[2J\x1b[1;1Habc\x1b[1;4H");
 }
 
 // Random work on the model, drawn now and then: the terminal always ends up

@@ -228,16 +228,21 @@ TEST(ReadConfig, AFailedReadEndsTheRunWithItsErrorNumber) {
   EXPECT_EQ(r.end->exit_code, 100);
 }
 
-TEST(ReadConfig, ControlBytesAndSeventyCharacterPathsAreKept) {
+TEST(ReadConfig, ControlBytesAndLongPathsAreKeptWhole) {
   Site t;
-  // A list directory whose name fills the 70 characters exactly; the line goes on behind it.
-  std::string long_dir = t.root.path + "/";
-  long_dir += std::string(70 - long_dir.size(), 'L');
+  // Path and PCBoardPath are taken whole however long; a cut would name the
+  // directory of the first 70 characters, which exists here too.
+  std::string short_dir = t.root.path + "/";
+  short_dir += std::string(70 - short_dir.size(), 'L');
+  const std::string long_dir = short_dir + "-and-more-" + std::string(200, 'M');
+  ASSERT_EQ(mkdir(short_dir.c_str(), 0755), 0);
   ASSERT_EQ(mkdir(long_dir.c_str(), 0755), 0);
-  WriteFile(t.cnf, Join(t.With({{1, long_dir + "-and-more"}})));
+  WriteFile(t.cnf, Join(t.With({{1, long_dir}, {7, std::string(100, 'B')}, {9, long_dir + "/pcb"}})));
   Stage r = Read(t.cnf);
   EXPECT_FALSE(r.end.has_value());
   EXPECT_EQ(r.config.Path, long_dir);
+  EXPECT_EQ(r.config.PCBoardPath, long_dir + "/pcb");
+  EXPECT_EQ(r.config.BBSName, std::string(70, 'B')) << "the other values keep the cut";
 
   // A directory name holding an escape sequence is stored byte for byte.
   const std::string escape_dir = t.root / "\x1b[2J";

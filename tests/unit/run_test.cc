@@ -77,8 +77,8 @@ TEST(CheckArguments, AnyCountButTwoEndsWithOneAndTouchesNoFile) {
       {"no arguments", {}, "NO PARAMETERS GIVEN!"},
       {"one argument", {b.config}, "TO FEW PARAMETERS!"},
       {"one word with a blank in it", {b.config + " 3"}, "TO FEW PARAMETERS!"},
-      {"three arguments", {b.config, "3", "x"}, nullptr},
-      {"four arguments, two of them empty", {b.config, "3", "", ""}, nullptr},
+      {"three arguments", {b.config, "3", "x"}, "TOO MANY PARAMETERS!"},
+      {"four arguments, two of them empty", {b.config, "3", "", ""}, "TOO MANY PARAMETERS!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -145,7 +145,6 @@ TEST(RunUploads, TheHighestConferenceOnRowSix) {
   const std::vector<Case> cases = {
       {"5", "3", "  5"},       {"100", "3", "100"},
       {"12345", "3", "12345"}, {"2147483647", "3", "2147483647"},
-      {"-1", "-1", " -1"},     {"-12345", "-20000", "-12345"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("HighConference " + c.high);
@@ -158,16 +157,18 @@ TEST(RunUploads, TheHighestConferenceOnRowSix) {
   }
 }
 
-TEST(RunUploads, NegativeConferenceBelowANegativeHighest) {
+// A board whose highest conference is below 0 has none at all: every
+// conference is refused, and nothing is erased or written.
+TEST(RunUploads, ANegativeHighestRefusesEveryConference) {
   Board b;
   b.WriteBoardFile("-1");
   WriteFile(b.List("FILES.-1"), FilesLines(1));
   Touch(b, {"UPLOADS.0"});
-  Console console;
-  ASSERT_EQ(RunUploads({b.config, "-1"}, console).exit_code, 0);
-  ExpectStatusRow(console.screen, 7, "DONE - 1 Files Found for conference [-1]");
-  EXPECT_EQ(Names(b.lists), (std::vector<std::string>{"FILES.-1", "UPLOADS.-1", "UPLOADS.0"}))
-      << "no name swept, the list written under its own name";
+  for (const std::string conference : {"-1", "0", "-2"}) {
+    Console console;
+    EXPECT_EQ(RunUploads({b.config, conference}, console).exit_code, 2) << conference;
+    EXPECT_EQ(Names(b.lists), (std::vector<std::string>{"FILES.-1", "UPLOADS.0"}));
+  }
 }
 
 TEST(RunUploads, TheConferenceTextHasNoZerosInFront) {
@@ -204,7 +205,9 @@ TEST(RunUploads, TheFilesListChoosesTheBranch) {
        },
        "DONE - 3 Files Found for conference [3]"},
       {"FILES empty", [](const Board& b) { WriteFile(b.List("FILES.3"), ""); },
-       "DONE - 1 Files Found for conference [3]"},
+       "DONE - NO Files found for conference [3]"},
+      {"FILES of blank lines only", [](const Board& b) { WriteFile(b.List("FILES.3"), "\r\n  \r\n\t\r\n"); },
+       "DONE - NO Files found for conference [3]"},
       {"FILES in lower case", [](const Board& b) { WriteFile(b.List("files.3"), FilesLines(4)); },
        "DONE - 4 Files Found for conference [3]"},
       {"FILES a directory", [](const Board& b) { std::filesystem::create_directory(b.List("FILES.3")); },
@@ -289,15 +292,14 @@ TEST(SweepOldLists, ErasesTheListsUpToTheHighestAndNothingElse) {
                                       "UPLOADS.99999999999999999999", "XUPLOADS.1"}));
 }
 
-// A number held by several entries that differ in case is swept once, by the
-// entry a look-up of UPLOADS.<k> finds: the exact name when it is there (here
-// read-only, so all stay), else the least of the others.
-TEST(SweepOldLists, ANumberInSeveralCasesIsSweptOnceByTheEntryItsNameFinds) {
+// Every entry that is a swept name in any case goes, as a board under a DOS
+// emulator may leave several; a read-only one stays as always.
+TEST(SweepOldLists, EveryCaseOfASweptNameIsErased) {
   Sweep t;
   Touch(t.b, {"UPLOADS.7", "uploads.7", "uploads.8", "Uploads.8", "upLoads.8", "UPLOADS.9", "uploads.9"});
   MakeReadOnly(t.b.List("UPLOADS.7"));
   EXPECT_FALSE(SweepOldLists(t.disk, 12).has_value());
-  EXPECT_EQ(Names(t.b.lists), (std::vector<std::string>{"UPLOADS.7", "upLoads.8", "uploads.7", "uploads.8", "uploads.9"}));
+  EXPECT_EQ(Names(t.b.lists), std::vector<std::string>{"UPLOADS.7"});
 }
 
 TEST(SweepOldLists, TheHighestBoundsTheSweep) {
@@ -373,15 +375,17 @@ TEST(RuntimeErrorLine, ThreeDigitsAndASegmentOffsetInHex) {
   for (const auto& [end, line] : table) EXPECT_EQ(RuntimeErrorLine(end), line);
 }
 
-TEST(RuntimeErrorLine, GoesToStandardOutputAtTheScreensCursor) {
+// Standard output is not the screen's terminal here (the display draws
+// nothing): the line goes out, and the screen's cursor stays where it was.
+TEST(RuntimeErrorLine, GoesToStandardOutputAndTheScreenStaysAsItWas) {
   Console console;
   ClearScreen(console.screen);
   GotoXY(console.screen, 1, 6);
   testing::internal::CaptureStdout();
   ReportRuntimeError(console, RuntimeError(5, 0x0001'017A));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Runtime error 005 at 0001:017A.\n");
-  EXPECT_EQ(RowText(console.screen, 6), Row("Runtime error 005 at 0001:017A."));
-  ExpectCursor(console.screen, 1, 7);
+  EXPECT_EQ(RowText(console.screen, 6), Row(""));
+  ExpectCursor(console.screen, 1, 6);
 }
 
 }  // namespace
