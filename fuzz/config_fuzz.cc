@@ -1,9 +1,8 @@
 // The configuration reader over a file of any bytes: the nine values are the
-// first nine lines cut at 70 characters, the error count stays within 0 to 9
-// and counts exactly the missing values, and the stage either goes on with
-// every value present and the list directory entered, or ends with exit code 1.
+// first nine lines cut at 70 characters, the missing ones are exactly the
+// empty values in line order, and their error list stays on the screen.
 // Entering a directory moves only the run's own current directory, never the
-// process's.
+// process's, and leaves no descriptor open once the disk is gone.
 #include "settings/config.h"
 
 #include <cstddef>
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "run/status.h"
 #include "support.h"
 #include "util/ending.h"
 #include "screen/screen.h"
@@ -29,44 +29,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 1; i < 9; ++i) missing += values[i].text.empty();
 
   const int free_fd = fuzz::LowestFreeDescriptor();
-  Screen screen;
-  ClearScreen(screen);
-  Config config;
-  int error_count = 0;
+  ConfigReading reading;
   Outcome end;
   bool entered = false;
   {
-    platform::Disk disk;
-    end = ReadConfig(screen, disk, path, config, error_count);
-    entered = disk.cwd >= 0;
+    platform::DiskHandle disk = platform::NewDisk();
+    end = ReadConfig(*disk, path, reading);
+    if (!end && reading.found && !reading.config.Path.empty()) entered = EnterListDirectory(*disk, reading.config.Path);
   }
   FUZZ_CHECK(fuzz::LowestFreeDescriptor() == free_fd);
   FUZZ_CHECK(std::filesystem::current_path() == process_dir);
-  FUZZ_CHECK(screen.column >= 1 && screen.column <= kScreenColumns);
-  FUZZ_CHECK(screen.row >= 1 && screen.row <= kScreenRows);
-  FUZZ_CHECK(error_count >= 0 && error_count <= 9);
 
-  if (end && end->runtime_error) {
-    FUZZ_CHECK(fuzz::IsDosError(end->exit_code));
+  if (end) {
+    FUZZ_CHECK(end->runtime_error && fuzz::IsDosError(end->exit_code));
     return 0;
   }
+  FUZZ_CHECK(reading.found);
+  const Config& config = reading.config;
   const std::string* got[9] = {&config.Path,  &config.Klor1,   &config.Klor2,         &config.Klor3,      &config.Klor4,
                                &config.Klor5, &config.BBSName, &config.NoUploadsText, &config.PCBoardPath};
-  for (size_t i = 0; i < 9; ++i) FUZZ_CHECK(*got[i] == values[i].text);
-  const bool has_path = !values[0].text.empty();
-  if (!end) {
-    // The stage goes on: every value there, the list directory current.
-    FUZZ_CHECK(has_path && missing == 0 && error_count == 0 && entered);
-    return 0;
+  std::vector<int> expected_missing;
+  for (size_t i = 0; i < 9; ++i) {
+    FUZZ_CHECK(*got[i] == values[i].text);
+    if (values[i].text.empty()) expected_missing.push_back(static_cast<int>(i) + 1);
   }
-  FUZZ_CHECK(end->exit_code == 1);
-  if (!has_path) {
-    FUZZ_CHECK(error_count == 1 + missing);
-  } else if (!entered) {
-    // A directory that cannot be entered: its message alone, nothing counted.
-    FUZZ_CHECK(error_count == 0);
-  } else {
-    FUZZ_CHECK(error_count == missing && missing > 0);
-  }
+  FUZZ_CHECK(reading.missing == expected_missing);
+  FUZZ_CHECK(static_cast<int>(expected_missing.size()) == missing + values[0].text.empty());
+  if (entered) FUZZ_CHECK(!values[0].text.empty());
+
+  // However many are missing, the error list stays on the screen.
+  Screen screen;
+  ClearScreen(screen);
+  ShowConfigErrors(screen, reading.missing);
+  FUZZ_CHECK(screen.column >= 1 && screen.column <= kScreenColumns);
+  FUZZ_CHECK(screen.row >= 1 && screen.row <= 4 + static_cast<int>(reading.missing.size()));
   return 0;
 }

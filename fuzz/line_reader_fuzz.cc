@@ -56,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const int free_fd = fuzz::LowestFreeDescriptor();
   {
-    platform::Disk disk;
+    platform::DiskHandle disk_handle = platform::NewDisk();
+    platform::Disk& disk = *disk_handle;
     TextReader reader;
     FUZZ_CHECK(OpenReader(disk, path, reader) == platform::kOk);
     std::string line;  // also the view's scratch, as the FILES reader has it

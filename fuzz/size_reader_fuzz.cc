@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int free_fd = fuzz::LowestFreeDescriptor();
   int64_t total = 0;
   {
-    platform::Disk disk;
+    platform::DiskHandle disk_handle = platform::NewDisk();
+    platform::Disk& disk = *disk_handle;
     total = ReadSizeTotal(disk, path);
   }
   FUZZ_CHECK(fuzz::LowestFreeDescriptor() == free_fd);

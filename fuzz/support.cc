@@ -1,5 +1,6 @@
 #include "support.h"
 
+#include <cctype>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -301,15 +302,12 @@ std::string ModelStripCodes(std::string_view text) {
 }
 
 std::string ModelExtractName(std::string_view line) {
-  const std::string_view rest = line.size() < 2 ? std::string_view() : line.substr(2);
-  size_t cut = 0;
-  int seen = 0;
-  for (size_t i = 0; i < rest.size(); ++i) {
-    if (rest[i] != '\\') continue;
-    if (++seen > 5) break;
-    cut = i + 1;
-  }
-  return std::string(rest.substr(cut));
+  std::string rest(line);
+  if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0])) &&
+      static_cast<unsigned char>(rest[0]) < 0x80)
+    rest.erase(0, 2);
+  const size_t cut = rest.find_last_of("\\/");
+  return cut == std::string::npos ? rest : rest.substr(cut + 1);
 }
 
 std::string ModelDisplayName(std::string_view line) {

@@ -60,7 +60,7 @@ echo "== Release build in ${build#"$root"/}"
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 mkdir -p "$work"
-configure=(cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DUPLOADS_TESTS=OFF)
+configure=(cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF)
 [ -f "$build/CMakeCache.txt" ] || configure+=("${generator[@]}")
 if ! { "${configure[@]}" && cmake --build "$build" --target uploads -j "$jobs"; } >"$work/build.log" 2>&1; then
   tail -n 30 "$work/build.log" >&2

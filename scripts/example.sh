@@ -3,8 +3,8 @@
 # shows the list file it wrote (converted from code page 437 for the terminal).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target uploads
+cmake --preset default >/dev/null
+cmake --build --preset default -j "$(nproc)" --target uploads
 cd example
 status=0
 ../build/uploads UPLOADS.CNF 3 || status=$?

@@ -26,9 +26,8 @@ if ! command -v clang++ >/dev/null; then
 fi
 
 echo "== building the fuzz targets in $build"
-cmake -S . -B "$build" -G Ninja -DUPLOADS_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build "$build" -j "$(nproc)"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$(nproc)"
 # The targets are the ones fuzz/CMakeLists.txt names, as built.
 targets=()
 for f in "$build"/fuzz/fuzz_*; do if [ -x "$f" ]; then targets+=("${f##*/fuzz_}"); fi; done

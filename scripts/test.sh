@@ -8,19 +8,19 @@ jobs=$(nproc)
 export LANG=C.UTF-8
 
 echo "== build and test"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
+cmake --preset default >/dev/null
+cmake --build --preset default -j "$jobs"
+ctest --preset default -j "$jobs"
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DUPLOADS_SANITIZE=ON >/dev/null
-cmake --build build-asan -j "$jobs"
-ctest --test-dir build-asan --output-on-failure -j "$jobs"
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j "$jobs"
+ctest --preset asan -j "$jobs"
 
 echo "== valgrind memcheck on the runs of the real binary"
 logs=$(mktemp -d)
 UPLOADS_WRAPPER="valgrind -q --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite --log-file=$logs/memcheck-%p.log" \
-  ctest --test-dir build --output-on-failure -j "$jobs" -L 'e2e|fault'
+  ctest --preset default -j "$jobs" -L 'e2e|fault'
 if find "$logs" -name 'memcheck-*.log' -size +0 | grep -q .; then
   cat "$logs"/memcheck-*.log
   echo "valgrind reported errors" >&2

@@ -1,5 +1,8 @@
 #include "list/layout.h"
 
+#include <utility>
+
+#include "list/emptyday.h"
 #include "list/sizes.h"
 
 namespace {
@@ -88,30 +91,36 @@ void CompleteRow(const ListBox& box, int cell, std::string& entry) {
 Outcome WriteUploadList(platform::Disk& disk, const Config& config, std::string_view conference_text,
                         uint64_t& entries) {
   const std::string ct(conference_text);
-  const std::string files_name = "FILES." + ct;
   TextReader reader;
-  if (const int err = OpenReader(disk, files_name, reader); err != platform::kOk)
+  if (const int err = OpenReader(disk, "FILES." + ct, reader); err != platform::kOk)
     return RuntimeError(err, site::kFilesOpen);
   ListBox box;
-  UploadRecord record;
-  std::string line;
-  uint64_t lines_done = 0;
-  do {
-    ReadRecord(reader, config, lines_done, line, record);
+  // One upload is read ahead: only the next one, or the end, tells whether
+  // this one is the last and completes its row.
+  UploadRecord record, next;
+  std::string scratch;
+  uint64_t listed = 0;
+  bool more = ReadUpload(reader, config, scratch, record);
+  while (more) {
+    more = ReadUpload(reader, config, scratch, next);
     if (reader.error != 0) return RuntimeError(reader.error, site::kFilesRead);
+    record.IsLast = !more;
     if (auto end = WriteCell(disk, config, conference_text, box, record)) return end;
     if (box.writer.error != 0) return RuntimeError(box.writer.error, site::kListWrite);
-  } while (!record.IsLast);
+    ++listed;
+    std::swap(record, next);
+  }
+  if (reader.error != 0) return RuntimeError(reader.error, site::kFilesRead);
   platform::Close(reader.file);
+  entries = listed;
+  if (listed == 0) return WriteEmptyDayList(disk, config, conference_text);
 
   const std::string size_text = SizeText(ReadSizeTotal(disk, "SIZE." + ct));
-  if (lines_done % 4 != 0) Put(box.writer, kLineEnd);
+  if (listed % 4 != 0) Put(box.writer, kLineEnd);
   Put(box.writer, CreditRule(config, kBottomLeft, kBottomRight));
   Put(box.writer, kLineEnd);
   Put(box.writer, kLineEnd);
   Put(box.writer, TotalLine(config, size_text));
   Put(box.writer, kLineEnd);
-  if (auto end = FinishList(box.writer)) return end;
-  entries = lines_done;
-  return std::nullopt;
+  return FinishList(box.writer);
 }

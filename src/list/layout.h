@@ -77,6 +77,7 @@ inline Outcome WriteCell(platform::Disk& disk, const Config& config, std::string
 }
 
 // The list stage: reads FILES.<n> and SIZE.<n> and writes UPLOADS.<n>.
-// `entries` is the number of files listed.
+// `entries` is the number of files listed; a FILES.<n> without any upload
+// gets the empty-day list instead (SIZE.<n> is then not read).
 Outcome WriteUploadList(platform::Disk& disk, const Config& config, std::string_view conference_text,
                         uint64_t& entries);

@@ -1,38 +1,17 @@
 #include "list/records.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
 #include "util/bytes.h"
 
 std::string_view ExtractName(std::string_view line) {
-  line.remove_prefix(std::min<size_t>(2, line.size()));
-  const char* p = line.data();
-  const char* const end = p + line.size();
-  const char* name = p;
-  int backslashes = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    // Eight bytes at a time; each backslash among them is a set high bit.
-    constexpr uint64_t kLows = 0x7F7F7F7F7F7F7F7Fu;
-    constexpr uint64_t kBackslashes = 0x5C5C5C5C5C5C5C5Cu;
-    for (; end - p >= 8; p += 8) {
-      uint64_t word;
-      std::memcpy(&word, p, sizeof word);
-      const uint64_t x = word ^ kBackslashes;
-      for (uint64_t hits = ~(((x & kLows) + kLows) | x | kLows); hits != 0; hits &= hits - 1) {
-        name = p + std::countr_zero(hits) / 8 + 1;
-        if (++backslashes == 5) return std::string_view(name, static_cast<size_t>(end - name));
-      }
-    }
-  }
-  for (; p < end; ++p) {
-    if (*p != '\\') continue;
-    name = p + 1;
-    if (++backslashes == 5) break;
-  }
-  return std::string_view(name, static_cast<size_t>(end - name));
+  if (line.size() >= 2 && line[1] == ':' && ((line[0] | 0x20) >= 'a' && (line[0] | 0x20) <= 'z')) line.remove_prefix(2);
+  // The name is short and stands last: look for its separator from the end.
+  size_t start = line.size();
+  while (start > 0 && line[start - 1] != '\\' && line[start - 1] != '/') --start;
+  return line.substr(start);
 }
 
 namespace {
@@ -106,9 +85,21 @@ void MakeEntry(std::string_view line, const Config& config, UploadRecord& record
   *out = ']';
 }
 
-void ReadRecord(TextReader& reader, const Config& config, uint64_t& lines_done, std::string& line,
-                UploadRecord& record) {
-  ++lines_done;
-  MakeEntry(ReadLineView(reader, line, kFilesLineCapacity), config, record);
-  record.IsLast = AtEnd(reader);
+bool IsUpload(std::string_view name) {
+  for (char c : name)
+    if (static_cast<unsigned char>(c) > 0x20) return true;
+  return false;
+}
+
+bool ReadUpload(TextReader& reader, const Config& config, std::string& scratch, UploadRecord& record) {
+  // At the end this reads one empty line more, which is no upload either.
+  for (;;) {
+    const std::string_view line = ReadLineView(reader, scratch, kFilesLineCapacity);
+    if (reader.error != 0) return false;
+    if (IsUpload(ExtractName(line))) {
+      MakeEntry(line, config, record);
+      return true;
+    }
+    if (AtEnd(reader)) return false;
+  }
 }

@@ -16,19 +16,22 @@ inline constexpr size_t kNameWidth = 12;
 
 struct UploadRecord {
   std::string Entry;        // the list cell: Klor1 "[" Klor3 name Klor1 "]"
-  bool IsLast = false;      // the last line of FILES.<n>
+  bool IsLast = false;      // the last upload of FILES.<n>: it completes its row
 };
 
-// The bare file name of a FILES line: the first two characters (the drive)
-// dropped, then everything up to the last of the first five backslashes.
+// The bare file name of a FILES line: a drive (a letter and ":") in front
+// dropped, then everything up to the last "\\" or "/". A line with neither
+// is a name already.
 std::string_view ExtractName(std::string_view line);
 
 // Fills the record's Entry from one line: the bare name upper case,
 // right-aligned in 12 columns, between the brackets.
 void MakeEntry(std::string_view line, const Config& config, UploadRecord& record);
 
-// Reads the next line into a record and counts it in `lines_done`. IsLast is
-// set when the file ends after it: the count of the lines is the count of the
-// records read, in one pass over the file.
-void ReadRecord(TextReader& reader, const Config& config, uint64_t& lines_done, std::string& line,
-                UploadRecord& record);
+// True when a bare name holds a byte above the blank: a line without one (an
+// empty line, blanks, a path ending in a separator) is no upload.
+bool IsUpload(std::string_view name);
+
+// Reads lines up to the next upload and makes its Entry; false when the file
+// (or a read failure, in reader.error) ends first. IsLast is left as it was.
+bool ReadUpload(TextReader& reader, const Config& config, std::string& scratch, UploadRecord& record);

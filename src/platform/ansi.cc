@@ -21,7 +21,7 @@ std::string RenderChanges(const Screen& screen, AnsiState& state) {
     AppendCursor(out, from, row);
     for (int column = from; column <= to; ++column) {
       const Cell& cell = CellAt(screen, column, row);
-      if (cell.colour != state.colour) {
+      if (state.colours && cell.colour != state.colour) {
         out += "\x1b[" + std::to_string(AnsiForeground(cell.colour)) + 'm';
         state.colour = cell.colour;
       }
@@ -35,7 +35,8 @@ std::string RenderChanges(const Screen& screen, AnsiState& state) {
 std::string RenderFinish(const Screen& screen, AnsiState& state) {
   std::string out;
   AppendCursor(out, screen.column, screen.row);
-  out += "\x1b[39m";
+  if (state.colours) out += "\x1b[39m";
   state.colour = -1;
+  if (screen.column != 1) out += "\r\n";
   return out;
 }

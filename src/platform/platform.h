@@ -94,7 +94,9 @@ uint64_t FreeMemory();
 void WriteStdout(std::string_view text);
 
 // Opens the display of the status screen, never standard output. Without a
-// terminal or console the display draws nothing; that is no failure.
+// terminal or console the display draws nothing; that is no failure. A
+// terminal that cannot address the cursor gets the screen's text as plain
+// lines at the end; NO_COLOR set and not empty keeps the layout, drops colour.
 DisplayHandle OpenDisplay();
 // A display that draws nothing, for runs that nobody watches.
 DisplayHandle NullDisplay();
@@ -104,6 +106,9 @@ void Draw(Display& display, const Screen& screen);
 // The last drawing of the run: what changed, the cursor as in the model, the
 // display's own colours back.
 void Finish(Display& display, const Screen& screen);
+// The last word of a run that failed: where no terminal shows the screen,
+// the rows that hold text go to the standard error stream as plain lines.
+void ReportFailure(Display& display, const Screen& screen);
 // True when what goes to standard output shows on this display, at its cursor.
 bool ShowsStandardOutput(const Display& display);
 

@@ -49,6 +49,8 @@ const Calls kSystemCalls = {
     ::readdir,
     ::closedir,
     ::getpid,
+    ::getsid,
+    ::tcgetsid,
     ::sigaction,
 };
 Calls active_calls = kSystemCalls;

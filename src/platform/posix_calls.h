@@ -7,6 +7,8 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <cstddef>
 
@@ -27,6 +29,8 @@ namespace platform::posix {
   X(readdir, struct dirent*, (DIR * dir))                              \
   X(closedir, int, (DIR * dir))                                        \
   X(getpid, pid_t, ())                                                 \
+  X(getsid, pid_t, (pid_t pid))                                        \
+  X(tcgetsid, pid_t, (int fd))                                         \
   X(sigaction, int, (int signal, const struct sigaction* action, struct sigaction* old))
 
 struct Calls {

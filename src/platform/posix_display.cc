@@ -21,6 +21,7 @@ struct Display {
   // How the display draws, chosen once when it is opened.
   void (*draw)(Display& display, const Screen& screen) = nullptr;
   void (*finish)(Display& display, const Screen& screen) = nullptr;
+  void (*report)(Display& display, const Screen& screen) = nullptr;
   int fd = -1;  // the terminal
   AnsiState state;
 };
@@ -39,6 +40,18 @@ void WriteAll(int fd, std::string_view text) {
 }
 
 void DrawNothing(Display&, const Screen&) {}
+
+// Nobody sees the screen: a failure's text goes where a scheduler looks.
+void ReportToStandardError(Display&, const Screen& screen) { WriteAll(STDERR_FILENO, TextRows(screen)); }
+
+// A terminal without cursor addressing (TERM=dumb or none): the text once, at the end.
+void FinishPlain(Display& d, const Screen& screen) { WriteAll(d.fd, TextRows(screen)); }
+
+// A TERM that cannot address the cursor.
+bool PlainTerminal() {
+  const char* term = std::getenv("TERM");
+  return term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0;
+}
 
 void DrawAnsi(Display& d, const Screen& screen) { WriteAll(d.fd, RenderChanges(screen, d.state)); }
 
@@ -59,6 +72,7 @@ DisplayHandle NullDisplay() {
   DisplayHandle display(new Display);
   display->draw = DrawNothing;
   display->finish = DrawNothing;
+  display->report = ReportToStandardError;
   return display;
 }
 
@@ -71,6 +85,13 @@ DisplayHandle OpenDisplay() {
   const int fd = Sys().openat(AT_FDCWD, "/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC, 0);
   if (fd < 0) return display;
   display->fd = fd;
+  display->report = DrawNothing;
+  if (PlainTerminal()) {
+    display->finish = FinishPlain;
+    return display;
+  }
+  const char* no_colour = std::getenv("NO_COLOR");
+  display->state.colours = no_colour == nullptr || *no_colour == '\0';
   display->draw = DrawAnsi;
   display->finish = FinishAnsi;
   return display;
@@ -80,11 +101,15 @@ void Draw(Display& display, const Screen& screen) { display.draw(display, screen
 
 void Finish(Display& display, const Screen& screen) { display.finish(display, screen); }
 
+void ReportFailure(Display& display, const Screen& screen) { display.report(display, screen); }
+
 bool ShowsStandardOutput(const Display& display) {
-  if (display.fd < 0) return false;
-  struct stat out {}, tty {};
-  if (Sys().fstat(STDOUT_FILENO, &out) != 0 || Sys().fstat(display.fd, &tty) != 0) return false;
-  return S_ISCHR(out.st_mode) && S_ISCHR(tty.st_mode) && out.st_rdev == tty.st_rdev;
+  // The plain terminal shows the model only at the end, not where the line went.
+  if (display.fd < 0 || display.draw != DrawAnsi) return false;
+  // The display is the controlling terminal; standard output is that very
+  // terminal when it is the terminal of this process's session.
+  const pid_t session = Sys().tcgetsid(STDOUT_FILENO);
+  return session != -1 && session == Sys().getsid(0);
 }
 
 std::vector<std::string> Arguments(int argc, char** argv) { return {argv + 1, argv + argc}; }

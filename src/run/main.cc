@@ -10,6 +10,6 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args = platform::Arguments(argc, argv);
   const Ending end = RunUploads(args, console);
   if (end.runtime_error) ReportRuntimeError(console, end);
-  FinishConsole(console);
+  FinishConsole(console, end);
   return end.exit_code;
 }

@@ -40,25 +40,56 @@ Outcome SweepOldLists(platform::Disk& disk, int32_t high_conference) {
   std::vector<std::string> names;
   if (const int err = platform::ListDirectory(disk, names); err != platform::kOk)
     return RuntimeError(err, site::kSweepList);
-  // Each number once, by the entry a look-up of its name finds: the name as
-  // formed when it is there, else the least entry equal to it ignoring case.
-  // Upper case sorts before lower, so both are the least name of the number.
+  // Every entry whose name is a swept name in any case: a board under a DOS
+  // emulator may have left Uploads.4 beside uploads.4. In ascending order.
   std::vector<std::pair<int64_t, std::string>> lists;
   for (std::string& name : names) {
     int64_t number = 0;
     if (SweptNumber(name, number) && number <= high_conference) lists.emplace_back(number, std::move(name));
   }
   std::sort(lists.begin(), lists.end());
-  for (size_t i = 0; i < lists.size(); ++i) {
-    if (i > 0 && lists[i].first == lists[i - 1].first) continue;
-    if (auto end = DeleteIfExists(disk, lists[i].second)) return end;
-  }
+  for (const auto& list : lists)
+    if (auto end = DeleteIfExists(disk, list.second)) return end;
   return std::nullopt;
 }
 
 std::string ConferenceText(int32_t conference) {
   char digits[24];
   return std::string(DecimalText(conference, digits));
+}
+
+Outcome ConfigStage(Screen& s, platform::Disk& disk, std::string_view name, Config& config) {
+  ConfigReading reading;
+  if (auto end = ReadConfig(disk, name, reading)) return end;
+  if (!reading.found) {
+    ShowNoConfig(s);
+    return ExitWith(1);
+  }
+  config = std::move(reading.config);
+  // Only a present Path is entered; one that cannot be is the only message.
+  if (!config.Path.empty() && !EnterListDirectory(disk, config.Path)) {
+    ShowDirectoryMessage(s, config.Path);
+    return ExitWith(1);
+  }
+  if (!reading.missing.empty()) {
+    ShowConfigErrors(s, reading.missing);
+    return ExitWith(1);
+  }
+  return std::nullopt;
+}
+
+Outcome BoardStage(Screen& s, platform::Disk& disk, const Config& config, std::string_view argument,
+                   BoardInfo& board, int32_t& conference) {
+  board = ReadBoardFile(disk, config);
+  ShowBoard(s, board, platform::FreeMemory());
+  const ConferenceCheck check = CheckConference(argument, board);
+  conference = check.number;
+  if (!check.accepted) {
+    ShowInvalidConference(s, check.shown);
+    return ExitWith(2);
+  }
+  ShowConferenceAccepted(s);
+  return std::nullopt;
 }
 
 void Present(Console& console) {
@@ -77,47 +108,27 @@ Ending RunUploads(const std::vector<std::string>& args, Console& console) {
   }
   platform::DiskHandle disk_handle = platform::NewDisk();
   platform::Disk& disk = *disk_handle;
-  ConfigReading reading;
-  if (auto end = ReadConfig(disk, args[0], reading)) return *end;
-  if (!reading.found) {
-    ShowNoConfig(s);
-    return ExitWith(1);
-  }
-  const Config& config = reading.config;
-  // Only a present Path is entered; one that cannot be is the only message.
-  if (!config.Path.empty() && !EnterListDirectory(disk, config.Path)) {
-    ShowDirectoryMessage(s, config.Path);
-    return ExitWith(1);
-  }
-  if (!reading.missing.empty()) {
-    ShowConfigErrors(s, reading.missing);
-    return ExitWith(1);
-  }
+  Config config;
+  if (auto end = ConfigStage(s, disk, args[0], config)) return *end;
   ShowConfigDone(s);
   Present(console);
 
-  const BoardInfo board = ReadBoardFile(disk, config);
-  ShowBoard(s, board, platform::FreeMemory());
-  const int32_t conference = ConvertNumber(args[1]);
-  if (conference > board.HighConference) {
-    ShowInvalidConference(s, conference);
-    return ExitWith(2);
-  }
-  ShowConferenceAccepted(s);
+  BoardInfo board;
+  int32_t conference = 0;
+  if (auto end = BoardStage(s, disk, config, args[1], board, conference)) return *end;
   ShowProcessing(s, board.HighConference);
   Present(console);
 
   if (auto end = SweepOldLists(disk, board.HighConference)) return *end;
   const std::string conference_text = ConferenceText(conference);
 
-  const bool listed = FileReadable(disk, "FILES." + conference_text);
   uint64_t entries = 0;
-  if (listed) {
+  if (FileReadable(disk, "FILES." + conference_text)) {
     if (auto end = WriteUploadList(disk, config, conference_text, entries)) return *end;
   } else {
     if (auto end = WriteEmptyDayList(disk, config, conference_text)) return *end;
   }
-  ShowOutcome(s, listed, entries, conference_text);
+  ShowOutcome(s, entries, conference_text);
   return ExitWith(0);
 }
 
@@ -132,13 +143,15 @@ void ReportRuntimeError(Console& console, const Ending& end) {
   const std::string line = RuntimeErrorLine(end);
   Present(console);
   platform::WriteStdout(line + "\n");
-  // The line went to the terminal by standard output; the model follows it.
+  if (!platform::ShowsStandardOutput(*console.display)) return;
+  // The line went to the screen's own terminal; the model follows it.
   Write(console.screen, line);
   LineEnd(console.screen);
   ClearChanges(console.screen);
 }
 
-void FinishConsole(Console& console) {
+void FinishConsole(Console& console, const Ending& end) {
+  if (end.exit_code != 0) platform::ReportFailure(*console.display, console.screen);
   platform::Finish(*console.display, console.screen);
   ClearChanges(console.screen);
 }

@@ -9,6 +9,8 @@
 
 #include "platform/platform.h"
 #include "screen/screen.h"
+#include "settings/board.h"
+#include "settings/config.h"
 #include "util/ending.h"
 
 // The status screen and the display that shows it.
@@ -20,8 +22,18 @@ struct Console {
 // Shows what changed on the screen, then clears the model's changes.
 void Present(Console& console);
 
+// The configuration stage: reads the file, enters `Path` and checks the
+// nine values. Shows what is wrong and ends the run with 1, or with the
+// error number of a failed read.
+Outcome ConfigStage(Screen& screen, platform::Disk& disk, std::string_view name, Config& config);
+
+// The board stage: reads PCBOARD.DAT, shows rows 4 and 5 and checks the
+// conference asked for; one above the highest ends the run with 2.
+Outcome BoardStage(Screen& screen, platform::Disk& disk, const Config& config, std::string_view argument,
+                   BoardInfo& board, int32_t& conference);
+
 // Erases UPLOADS.0 to UPLOADS.<high_conference> where present, in ascending
-// order, from one listing of the list directory.
+// order and in any case of their names, from one listing of the list directory.
 Outcome SweepOldLists(platform::Disk& disk, int32_t high_conference);
 
 // The decimal text of a conference number, the extension of its file names.
@@ -38,5 +50,6 @@ std::string RuntimeErrorLine(const Ending& end);
 // screen's own terminal, the model's cursor follows the line.
 void ReportRuntimeError(Console& console, const Ending& end);
 
-// The last drawing of the run on the display.
-void FinishConsole(Console& console);
+// The end of the run on the display: a failure's text where nobody sees the
+// screen, then the last drawing.
+void FinishConsole(Console& console, const Ending& end);

@@ -40,13 +40,11 @@ void ShowStart(Screen& s) {
 
 void ShowArgumentError(Screen& s, size_t count) {
   SetColour(s, kLightRed);
-  if (count < 2) {
-    LineEnd(s);
-    Write(s, count == 0 ? "NO PARAMETERS GIVEN!" : "TO FEW PARAMETERS!");
-    LineEnd(s);
-    Write(s, kUsageLine);
-    LineEnd(s);
-  }
+  LineEnd(s);
+  Write(s, count == 0 ? "NO PARAMETERS GIVEN!" : count == 1 ? "TO FEW PARAMETERS!" : "TOO MANY PARAMETERS!");
+  LineEnd(s);
+  Write(s, kUsageLine);
+  LineEnd(s);
   SetColour(s, kWhite);
 }
 
@@ -109,11 +107,10 @@ void ShowBoard(Screen& s, const BoardInfo& board, uint64_t free_bytes) {
 
 void ShowConferenceAccepted(Screen& s) { LineEnd(s); }
 
-void ShowInvalidConference(Screen& s, int32_t conference) {
-  char digits[24];
+void ShowInvalidConference(Screen& s, std::string_view shown) {
   SetColour(s, kLightRed);
   Write(s, "\xAF INVALID CONFERENCE ");
-  Write(s, DecimalText(conference, digits));
+  Write(s, shown);
   SetColour(s, kWhite);
 }
 
@@ -126,10 +123,10 @@ void ShowProcessing(Screen& s, int32_t high_conference) {
   Write(s, "\xAF Reading [" + high + "] conferences");
 }
 
-void ShowOutcome(Screen& s, bool listed, uint64_t entries, std::string_view conference_text) {
+void ShowOutcome(Screen& s, uint64_t entries, std::string_view conference_text) {
   const std::string ct(conference_text);
   StatusBullet(s, 7);
-  if (listed) {
+  if (entries > 0) {
     Write(s, "DONE - " + std::to_string(entries) + " Files Found for conference [" + ct + "]");
   } else {
     Write(s, "DONE - NO Files found for conference [" + ct + "]");

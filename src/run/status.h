@@ -14,8 +14,8 @@ inline constexpr std::string_view kUsageLine = "ex. UPLOADS.EXE [CNFPATH\\NAME.C
 
 // The title on row 1 and "Reading Config : " on row 3, on a cleared screen.
 void ShowStart(Screen& screen);
-// None or one argument: the message and the usage line on rows 4 and 5.
-// Any other count but two: nothing.
+// Not two arguments: the message (none, too few, too many) and the usage
+// line on rows 4 and 5.
 void ShowArgumentError(Screen& screen, size_t count);
 // The no-configuration screen.
 void ShowNoConfig(Screen& screen);
@@ -30,12 +30,12 @@ void ShowConfigDone(Screen& screen);
 void ShowBoard(Screen& screen, const BoardInfo& board, uint64_t free_bytes);
 // The conference was accepted: the cursor goes to the next row.
 void ShowConferenceAccepted(Screen& screen);
-// "» INVALID CONFERENCE " and the number behind row 5.
-void ShowInvalidConference(Screen& screen, int32_t conference);
+// "» INVALID CONFERENCE " and the conference as shown behind row 5.
+void ShowInvalidConference(Screen& screen, std::string_view shown);
 // Row 6: the sweep up to the highest conference.
 void ShowProcessing(Screen& screen, int32_t high_conference);
-// Rows 7 and 9: what the list stage found (or the empty day), and the end.
-void ShowOutcome(Screen& screen, bool listed, uint64_t entries, std::string_view conference_text);
+// Rows 7 and 9: how many uploads were listed (none: the empty day), and the end.
+void ShowOutcome(Screen& screen, uint64_t entries, std::string_view conference_text);
 
 // Free memory in kilobytes, rounded to the nearest whole number.
 std::string MemoryText(uint64_t free_bytes);

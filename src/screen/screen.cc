@@ -1,5 +1,7 @@
 #include "screen/screen.h"
 
+#include "screen/cp437.h"
+
 namespace {
 
 Cell& At(Screen& s, int column, int row) {
@@ -84,6 +86,19 @@ void ClearChanges(Screen& s) {
   s.cleared = false;
   s.dirty_from.fill(0);
   s.dirty_to.fill(0);
+}
+
+std::string TextRows(const Screen& s) {
+  std::string text;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    int last = kScreenColumns;
+    auto blank = [](uint8_t ch) { return ch == ' ' || ch == 0; };
+    while (last >= 1 && blank(CellAt(s, last, row).ch)) --last;
+    if (last == 0) continue;
+    for (int column = 1; column <= last; ++column) AppendGlyph(text, CellAt(s, column, row).ch);
+    text += '\n';
+  }
+  return text;
 }
 
 const Cell& CellAt(const Screen& s, int column, int row) {

@@ -55,6 +55,10 @@ void ClearChanges(Screen& screen);
 // does not move at all; the text starts wherever the cursor stands.
 void WriteCentered(Screen& screen, std::string_view text, int row);
 
+// The rows that hold text, each as a line of UTF-8 with its trailing blanks
+// dropped and a line end: the screen for a reader with no terminal.
+std::string TextRows(const Screen& screen);
+
 // The cell at a column and row counted from 1.
 const Cell& CellAt(const Screen& screen, int column, int row);
 // The 80 bytes of a row, for tests and diagnostics.

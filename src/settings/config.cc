@@ -13,7 +13,8 @@ Outcome ReadConfig(platform::Disk& disk, std::string_view name, ConfigReading& r
   TextReader reader;
   if (const int err = OpenReader(disk, name, reader); err != platform::kOk) return RuntimeError(err, site::kConfigOpen);
   for (int line = 1; line <= kConfigLines; ++line) {
-    ReadLine(reader, slots[static_cast<size_t>(line)], kSettingCapacity);
+    const bool path = line == 1 || line == kConfigValues;
+    ReadLine(reader, slots[static_cast<size_t>(line)], path ? kPathCapacity : kSettingCapacity);
     const bool end = AtEnd(reader);
     if (reader.error != 0) return RuntimeError(reader.error, site::kConfigRead);
     if (end) break;

@@ -10,6 +10,9 @@
 
 // Values are kept as they stand, cut at 70 characters.
 inline constexpr size_t kSettingCapacity = 70;
+// Except the two directories: a cut path would name another directory. This
+// is far beyond any path a system opens, so a cut one cannot be entered.
+inline constexpr size_t kPathCapacity = 65536;
 // Lines 10 to 35 are read and change nothing; later lines are not read.
 inline constexpr int kConfigLines = 35;
 // The number of values, and so of the configuration errors.

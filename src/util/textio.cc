@@ -7,17 +7,27 @@
 
 bool Refill(TextReader& r) {
   if (r.pos < r.len) return true;
-  if (r.end) return false;
-  if (r.buffer.empty()) Allocate(r.buffer, kTextBufferSize);
-  size_t got = 0;
-  if (const int err = platform::Read(*r.file, r.buffer.data(), r.buffer.size(), got); err != platform::kOk) {
-    r.error = err;
-    got = 0;
+  while (!r.end) {
+    if (r.buffer.empty()) Allocate(r.buffer, kTextBufferSize);
+    size_t got = 0;
+    if (const int err = platform::Read(*r.file, r.buffer.data(), r.buffer.size(), got); err != platform::kOk) {
+      r.error = err;
+      got = 0;
+    }
+    r.pos = 0;
+    r.len = got;
+    if (got == 0) {
+      r.end = true;
+      return false;
+    }
+    // A Windows editor's byte order mark in front of the first line.
+    if (!r.started) {
+      r.started = true;
+      if (got >= 3 && std::memcmp(r.buffer.data(), "\xEF\xBB\xBF", 3) == 0) r.pos = 3;
+    }
+    if (r.pos < r.len) return true;
   }
-  r.pos = 0;
-  r.len = got;
-  if (got == 0) r.end = true;
-  return got > 0;
+  return false;
 }
 
 int OpenReader(platform::Disk& disk, std::string_view name, TextReader& reader) {

@@ -1,5 +1,6 @@
 // Text files of the board, read and written through buffers.
-// A line ends at CR, CR LF or a lone LF; a Ctrl-Z ends the file.
+// A line ends at CR, CR LF or a lone LF; a Ctrl-Z ends the file; a UTF-8 byte
+// order mark at the very start is passed over.
 #pragma once
 
 #include <cstddef>
@@ -35,7 +36,8 @@ struct TextReader {
   Block buffer;
   size_t pos = 0;
   size_t len = 0;
-  bool end = false;  // nothing more comes from the file
+  bool started = false;  // the first block has been read
+  bool end = false;      // nothing more comes from the file
   int error = 0;     // the first read failure; it ends the file there
 };
 

@@ -66,12 +66,12 @@ TerminalScreen WithoutMemoryFigure(TerminalScreen screen) {
 struct ArgumentCase {
   const char* name;
   size_t count;
-  const char* message;  // row 4; nullptr: nothing below row 3
+  const char* message;  // row 4
 };
 
 class ArgumentCount : public ::testing::TestWithParam<ArgumentCase> {};
 
-TEST_P(ArgumentCount, RefusedWithUsageOrSilently) {
+TEST_P(ArgumentCount, RefusedWithTheUsageLine) {
   const ArgumentCase& c = GetParam();
   Board board;
   WriteFile(board.List("UPLOADS.1"), kOldList);
@@ -81,18 +81,13 @@ TEST_P(ArgumentCount, RefusedWithUsageOrSilently) {
   const TerminalScreen s = RunOnTerminal(args, board.root.path);
 
   EXPECT_EQ(s.exit_code, 1);
-  if (c.message != nullptr) {
-    ExpectScreen(s, {{1, kTitleRow},
-                     {3, kReadingRow},
-                     {4, c.message},
-                     {5, "ex. UPLOADS.EXE [CNFPATH\\NAME.CNF] [CONFERENCENUMBAR]"}});
-    EXPECT_TRUE(InColour(s, 4, 1, kTerminalColumns, 12));
-    EXPECT_TRUE(InColour(s, 5, 1, kTerminalColumns, 12));
-    ExpectCursor(s, 1, 6);
-  } else {
-    ExpectScreen(s, {{1, kTitleRow}, {3, kReadingRow}});
-    ExpectCursor(s, 20, 3);
-  }
+  ExpectScreen(s, {{1, kTitleRow},
+                   {3, kReadingRow},
+                   {4, c.message},
+                   {5, "ex. UPLOADS.EXE [CNFPATH\\NAME.CNF] [CONFERENCENUMBAR]"}});
+  EXPECT_TRUE(InColour(s, 4, 1, kTerminalColumns, 12));
+  EXPECT_TRUE(InColour(s, 5, 1, kTerminalColumns, 12));
+  ExpectCursor(s, 1, 6);
   EXPECT_TRUE(InColour(s, 1, 1, kTerminalColumns, 15));
   EXPECT_TRUE(StatusRow(s, 3));
   EXPECT_EQ(ReadFile(board.List("UPLOADS.1")), kOldList);
@@ -101,7 +96,7 @@ TEST_P(ArgumentCount, RefusedWithUsageOrSilently) {
 INSTANTIATE_TEST_SUITE_P(Terminal, ArgumentCount,
                          ::testing::Values(ArgumentCase{"None", 0, "NO PARAMETERS GIVEN!"},
                                            ArgumentCase{"One", 1, "TO FEW PARAMETERS!"},
-                                           ArgumentCase{"Three", 3, nullptr}),
+                                           ArgumentCase{"Three", 3, "TOO MANY PARAMETERS!"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // --- The configuration file --------------------------------------------------
@@ -174,9 +169,10 @@ TEST_P(MissingValues, ListsEveryEmptyValue) {
   EXPECT_TRUE(InColour(s, 4, 3, 10, 14));
   for (int row = 4; row < 4 + static_cast<int>(c.messages.size()); ++row)
     EXPECT_TRUE(InColour(s, row, 12, kTerminalColumns, 4));
-  // Behind the last message: no line end follows it.
+  // The run ends behind the last message; the terminal gets one line end
+  // more, so the shell's prompt starts on a line of its own.
   const int last_row = 3 + static_cast<int>(c.messages.size());
-  ExpectCursor(s, 12 + Cells(c.messages.back()), last_row);
+  ExpectCursor(s, 1, last_row + 1);
   EXPECT_EQ(ReadFile(board.List("UPLOADS.1")), kOldList);
 }
 
@@ -293,7 +289,7 @@ TEST(ConferenceCheck, AboveTheHighestIsRefusedAndNothingIsTouched) {
   EXPECT_TRUE(InColour(s, 5, 1, 2, 9));
   EXPECT_TRUE(InColour(s, 5, 3, 32, 15));
   EXPECT_TRUE(InColour(s, 5, 33, kTerminalColumns, 12));
-  ExpectCursor(s, 56, 5);
+  ExpectCursor(s, 1, 6);  // the prompt on a line of its own
   EXPECT_EQ(ReadFile(board.List("UPLOADS.1")), kOldList);
   EXPECT_EQ(ReadFile(board.List("UPLOADS.3")), "@X0FAnother list\r\n\x1a");
 }

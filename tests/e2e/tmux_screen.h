@@ -23,7 +23,7 @@ struct TerminalCell {
 };
 
 struct TerminalScreen {
-  std::array<std::array<TerminalCell, kTerminalColumns>, kTerminalRows> cells{};
+  std::array<std::array<TerminalCell, kTerminalColumns>, kTerminalRows> cells;
   int cursor_column = 0;  // counted from 1
   int cursor_row = 0;
   int exit_code = -1;     // -1: the run did not finish in time

@@ -54,7 +54,15 @@ testing::AssertionResult EndedWith(const ProcessResult& r, int exit_code, Stdout
   if (out == Stdout::kRuntimeError && !IsRuntimeErrorLine(r.out, exit_code))
     return testing::AssertionFailure() << "stdout is not the run-time error line of " << exit_code << ": "
                                        << testing::PrintToString(r.out);
-  if (!r.err.empty()) return testing::AssertionFailure() << "stderr: " << testing::PrintToString(r.err);
+  if (exit_code == 0) {
+    if (!r.err.empty()) return testing::AssertionFailure() << "stderr: " << testing::PrintToString(r.err);
+    return testing::AssertionSuccess();
+  }
+  // A failure with no terminal puts the screen's text on standard error:
+  // plain lines, the title first, no escape sequence, no trailing blank.
+  if (r.err.find("[Brindlemoor V0.12] By Kelvorandis") == std::string::npos || r.err.back() != '\n' ||
+      r.err.find('\x1b') != std::string::npos || r.err.find(" \n") != std::string::npos)
+    return testing::AssertionFailure() << "stderr is not the screen's text: " << testing::PrintToString(r.err);
   return testing::AssertionSuccess();
 }
 

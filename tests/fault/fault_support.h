@@ -18,7 +18,8 @@ enum class Stdout {
 };
 
 // The run ended by itself (no signal, no time-out) with this exit code and
-// this standard output, and said nothing on standard error.
+// this standard output; on standard error nothing after a good run, the
+// screen's text as plain lines after a failure.
 testing::AssertionResult EndedWith(const ProcessResult& result, int exit_code, Stdout out);
 
 // The state of each named entry: absent, a directory and its names, a

@@ -49,27 +49,28 @@ INSTANTIATE_TEST_SUITE_P(
 
 class StaleListOutsideSweep : public testing::TestWithParam<FullDiskCase> {};
 
-// A conference below 0 lies outside the sweep, so yesterday's UPLOADS.-1 is
-// still there when the run begins; a write failure must leave it whole.
+// A conference above the highest lies outside the sweep, so its old
+// UPLOADS.13 is still there when the run begins; a write failure of the list
+// being written must leave it whole.
 TEST_P(StaleListOutsideSweep, SurvivesWriteFailureByteForByte) {
   const FullDiskCase& c = GetParam();
-  Board board(-1);
-  std::vector<std::string> names = {"UPLOADS.-1"};
+  Board board(12);
+  std::vector<std::string> names = {"UPLOADS.13"};
   if (c.uploads >= 0) {
-    WriteFile(board.List("FILES.-1"), UploadLines(c.uploads));
-    names.insert(names.begin(), "FILES.-1");
+    WriteFile(board.List("FILES.3"), UploadLines(c.uploads));
+    names.insert(names.begin(), "FILES.3");
   }
-  const std::string yesterday = "@X0B[@X09Yesterday's list of uploads@X0B]\r\n" + std::string(6000, 'Y') + "\r\n";
-  WriteFile(board.List("UPLOADS.-1"), yesterday);
-  const Snapshot inputs = TakeSnapshot(InputFiles(board, "-1"));
+  const std::string old = "@X0B[@X09An old list of uploads@X0B]\r\n" + std::string(6000, 'Y') + "\r\n";
+  WriteFile(board.List("UPLOADS.13"), old);
+  const Snapshot inputs = TakeSnapshot(InputFiles(board, "3"));
 
   ProcessOptions options;
   options.file_size_limit = c.file_size_limit;
-  const ProcessResult r = RunUploadsBinary({board.config, "-1"}, options);
+  const ProcessResult r = RunUploadsBinary({board.config, "3"}, options);
 
   EXPECT_TRUE(EndedWith(r, 101, Stdout::kRuntimeError));
   EXPECT_TRUE(Unchanged(inputs));
-  EXPECT_EQ(ReadFile(board.List("UPLOADS.-1")), yesterday);
+  EXPECT_EQ(ReadFile(board.List("UPLOADS.13")), old);
   EXPECT_EQ(DirectoryNames(board.lists), names);
 }
 

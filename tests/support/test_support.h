@@ -26,3 +26,11 @@ void MakeReadOnly(const std::string& path);
 // A file that opens but fails at its first read: the kernel refuses a read of
 // a process's own memory at address 0. Empty when this kernel reads it.
 std::string FileThatFailsToRead();
+
+#include "platform/platform.h"
+
+// A disk of its own for one test, starting at the process's current directory.
+struct TestDisk {
+  platform::DiskHandle handle = platform::NewDisk();
+  operator platform::Disk&() { return *handle; }
+};

@@ -1,6 +1,8 @@
 // Drawing the status screen on an ANSI terminal: CP437 glyphs, PC colours,
 // and escape sequences that are only ever the renderer's own.
 #include "platform/ansi.h"
+#include "screen/colours.h"
+#include "screen/cp437.h"
 
 #include <gtest/gtest.h>
 
@@ -163,6 +165,14 @@ void ExpectShows(const Terminal& t, const Screen& s) {
   }
 }
 
+// What the terminal gets for the changes; then, as a flush does, the model
+// clears them.
+std::string Shown(Screen& s, AnsiState& state) {
+  std::string out = RenderChanges(s, state);
+  ClearChanges(s);
+  return out;
+}
+
 TEST(Cp437, GlyphsAcrossTheWholeRange) {
   const std::vector<std::pair<uint8_t, uint32_t>> table = {
       {0x01, 0x263A}, {0x02, 0x263B}, {0x03, 0x2665}, {0x07, 0x2022}, {0x08, 0x25D8}, {0x09, 0x25CB}, {0x0A, 0x25D9},
@@ -214,7 +224,7 @@ TEST(AnsiRender, EscapeBytesInTheModelAreDrawnAsGlyphs) {
   GotoXY(s, 3, 4);
   Write(s, "\x1b[2J\x1b[31m\r\n\a");
   AnsiState state;
-  const std::string out = RenderChanges(s, state);
+  const std::string out = Shown(s, state);
 
   Terminal t;
   t.Feed(out);
@@ -239,25 +249,25 @@ TEST(AnsiRender, OnlyChangedCellsAreDrawnAgain) {
   Write(s, "Reading Config : ");
   AnsiState state;
   Terminal t;
-  t.Feed(RenderChanges(s, state));
+  t.Feed(Shown(s, state));
 
   const size_t before = t.sequences.size();
   GotoXY(s, 10, 5);
   Write(s, "Z");
-  const std::string second = RenderChanges(s, state);
+  const std::string second = Shown(s, state);
   EXPECT_EQ(second, "\x1b[5;10HZ\x1b[5;11H") << "no clear, no colour already set, only the new cell";
   t.Feed(second);
   ExpectShows(t, s);
   EXPECT_EQ(t.sequences.size(), before + 2);
 
   // Nothing changed: only the cursor.
-  EXPECT_EQ(RenderChanges(s, state), "\x1b[5;11H");
+  EXPECT_EQ(Shown(s, state), "\x1b[5;11H");
   // A colour change shows as one SGR before the first cell in the new colour.
   SetColour(s, kLightBlue);
   Write(s, "a");
   SetColour(s, kRed);
   Write(s, "b");
-  EXPECT_EQ(RenderChanges(s, state), "\x1b[5;11H\x1b[94ma\x1b[31mb\x1b[5;13H");
+  EXPECT_EQ(Shown(s, state), "\x1b[5;11H\x1b[94ma\x1b[31mb\x1b[5;13H");
 }
 
 TEST(AnsiRender, FinishPutsTheCursorAndTheDefaultColourLast) {
@@ -267,10 +277,29 @@ TEST(AnsiRender, FinishPutsTheCursorAndTheDefaultColourLast) {
   GotoXY(s, 1, 11);
   Write(s, "end");
   AnsiState state;
-  RenderChanges(s, state);
+  Shown(s, state);
   const std::string finish = RenderFinish(s, state);
-  EXPECT_EQ(finish, "\x1b[11;4H\x1b[39m");
+  // The cursor stands behind text: a line end, so the prompt gets a line of its own.
+  EXPECT_EQ(finish, "\x1b[11;4H\x1b[39m\r\n");
   EXPECT_EQ(state.colour, -1) << "the next SGR is sent again";
+  EXPECT_EQ(s.column, 4) << "the model keeps its cursor";
+
+  LineEnd(s);
+  EXPECT_EQ(RenderFinish(s, state), "\x1b[12;1H\x1b[39m") << "in column 1 already";
+  state.colours = false;
+  EXPECT_EQ(RenderFinish(s, state), "\x1b[12;1H") << "NO_COLOR: no colour sequence";
+}
+
+TEST(AnsiRender, WithoutColoursOnlyTheLayoutIsSent) {
+  Screen s;
+  ClearScreen(s);
+  SetColour(s, kYellow);
+  Write(s, "ab");
+  SetColour(s, kRed);
+  Write(s, "c");
+  AnsiState state;
+  state.colours = false;
+  EXPECT_EQ(Shown(s, state), "\x1b[H\x1b[2J\x1b[1;1Habc\x1b[1;4H");
 }
 
 // Random work on the model, drawn now and then: the terminal always ends up
@@ -306,7 +335,7 @@ TEST(AnsiRender, TheTerminalFollowsTheModelThroughScrollsAndClears) {
       }
     }
     if (next(4) == 0) {
-      t.Feed(RenderChanges(s, state));
+      t.Feed(Shown(s, state));
       ExpectShows(t, s);
       if (testing::Test::HasFailure()) FAIL() << "at step " << step;
     }

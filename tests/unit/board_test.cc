@@ -12,6 +12,7 @@
 
 #include "checks.h"
 #include "platform/platform.h"
+#include "run/run.h"
 #include "settings/board.h"
 #include "settings/config.h"
 #include "screen/screen.h"
@@ -29,7 +30,8 @@ std::string BoardFile(const std::string& port, const std::string& baud, const st
   return text;
 }
 
-// The board stage as the run reaches it: row 3 ends in "DONE".
+// The board stage as the run reaches it (row 3 ends in "DONE"): the file
+// read, rows 4 and 5 shown, the conference checked.
 struct Stage {
   Screen screen;
   BoardInfo board;
@@ -44,12 +46,12 @@ Stage Read(platform::Disk& disk, const std::string& pcboard_path, const std::str
   Write(r.screen, "\xFE Reading Config : DONE");
   Config config;
   config.PCBoardPath = pcboard_path;
-  r.end = ReadBoardFile(r.screen, disk, config, argument, r.board, r.conference);
+  r.end = BoardStage(r.screen, disk, config, argument, r.board, r.conference);
   return r;
 }
 
 Stage Read(const std::string& pcboard_path, const std::string& argument) {
-  platform::Disk disk;
+  TestDisk disk;
   return Read(disk, pcboard_path, argument);
 }
 
@@ -163,35 +165,48 @@ TEST(ReadBoardFile, HighestConferenceFromLine108) {
   }
 }
 
-TEST(ReadBoardFile, AConferenceAboveTheHighestEndsWithTwo) {
+// The argument must be a number from 0 to the highest; anything else is
+// refused with the number in decimal, or with the argument as given.
+TEST(ReadBoardFile, AConferenceThatIsNoNumberOfTheBoardEndsWithTwo) {
   Board b(12);
   struct Case {
     std::string argument;
-    int32_t conference;
     bool accepted;
+    std::string shown;  // the conference, or what the message shows
   };
   const std::vector<Case> cases = {
-      {"12", 12, true},
-      {"0", 0, true},
-      {"-5", -5, true},
-      {"abc", 0, true},
-      {"3 ", 0, true},
-      {"007", 7, true},
-      {"$C", 12, true},
-      {"13", 13, false},
-      {"+13", 13, false},
-      {"0013", 13, false},
-      {"$d", 13, false},
-      {"32768", 32768, false},
-      {"2147483647", 2147483647, false},
-      {"2147483648", 0, true},
+      {"12", true, "12"},
+      {"0", true, "0"},
+      {"007", true, "7"},
+      {"03", true, "3"},
+      {"+3", true, "3"},
+      {" 3", true, "3"},
+      {"$3", true, "3"},
+      {"$C", true, "12"},
+      {"13", false, "13"},
+      {"+13", false, "13"},
+      {"0013", false, "13"},
+      {"$d", false, "13"},
+      {"32768", false, "32768"},
+      {"2147483647", false, "2147483647"},
+      {"-1", false, "-1"},
+      {"-5", false, "-5"},
+      {"$FFFFFFFF", false, "-1"},
+      {"2147483648", false, "2147483648"},  // beyond 32 bits: as given
+      {"3x", false, "3x"},
+      {"three", false, "three"},
+      {"abc", false, "abc"},
+      {"3 ", false, "3 "},
+      {"3.0", false, "3.0"},
+      {"", false, ""},
+      {"\x1b[2J", false, "\x1b[2J"},  // drawn as glyphs
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("argument '" + c.argument + "'");
     const Stage r = Read(b.pcb, c.argument);
-    EXPECT_EQ(r.conference, c.conference);
     if (c.accepted) {
       EXPECT_FALSE(r.end.has_value());
+      EXPECT_EQ(std::to_string(r.conference), c.shown);
       EXPECT_EQ(r.screen.column, 1);
       EXPECT_EQ(r.screen.row, 6);
       continue;
@@ -199,9 +214,8 @@ TEST(ReadBoardFile, AConferenceAboveTheHighestEndsWithTwo) {
     ASSERT_TRUE(r.end.has_value());
     EXPECT_EQ(r.end->exit_code, 2);
     EXPECT_FALSE(r.end->runtime_error);
-    // The converted number, not the argument's text, directly behind row 5.
     const std::string base = "\xFE COM1 set at [38400] baud rate ";
-    const std::string message = "\xAF INVALID CONFERENCE " + std::to_string(c.conference);
+    const std::string message = "\xAF INVALID CONFERENCE " + c.shown;
     EXPECT_EQ(RowText(r.screen, 5), Row(base + message));
     ExpectAt(r.screen, static_cast<int>(base.size()) + 1, 5, message, kLightRed);
     EXPECT_EQ(r.screen.column, static_cast<int>(base.size() + message.size()) + 1) << "no line end";
@@ -214,7 +228,7 @@ TEST(ReadBoardFile, ThePcboardPathFollowsTheDosRules) {
   Board b;
   WriteFile(b.pcb + "/PCBOARD.DAT", BoardFile("COM1:", "38400", "7"));
   // Relative to the list directory, which the configuration stage made current.
-  platform::Disk disk;
+  TestDisk disk;
   ASSERT_EQ(platform::ChangeDir(disk, b.lists), platform::kOk);
   EXPECT_EQ(Read(disk, "..\\pcb", "0").board.HighConference, 7);
   EXPECT_EQ(Read(disk, "pcb", "0").board.HighConference, 0) << "not from the board's root";

@@ -68,7 +68,6 @@ std::string Join(const std::vector<std::string>& lines, const std::string& end =
 struct Stage {
   Screen screen;
   Config config;
-  int error_count = 0;
   Outcome end;
 };
 
@@ -80,8 +79,8 @@ Stage Read(const std::string& name) {
   Write(r.screen, "\xFE ");
   SetColour(r.screen, kWhite);
   Write(r.screen, "Reading Config : ");
-  platform::Disk disk;
-  r.end = ReadConfig(r.screen, disk, name, r.config, r.error_count);
+  TestDisk disk;
+  r.end = ConfigStage(r.screen, disk, name, r.config);
   return r;
 }
 
@@ -168,7 +167,6 @@ TEST(ReadConfig, MissingValuesAreListed) {
     const Stage r = Read(t.cnf);
     ExpectExit1(r.end);
     ExpectErrorList(r.screen, c.errors);
-    EXPECT_EQ(r.error_count, static_cast<int>(c.errors.size()));
   }
 }
 
@@ -202,7 +200,6 @@ TEST(ReadConfig, ValuesAreTakenAsTheyStand) {
     const Stage r = Read(t.cnf);
     EXPECT_FALSE(r.end.has_value());
     EXPECT_EQ(Values(r.config), c.values);
-    EXPECT_EQ(r.error_count, 0);
     EXPECT_EQ(RowText(r.screen, 4), Row("")) << "nothing written on success";
     ExpectCursor(r.screen, 20, 3);
   }
@@ -231,16 +228,21 @@ TEST(ReadConfig, AFailedReadEndsTheRunWithItsErrorNumber) {
   EXPECT_EQ(r.end->exit_code, 100);
 }
 
-TEST(ReadConfig, ControlBytesAndSeventyCharacterPathsAreKept) {
+TEST(ReadConfig, ControlBytesAndLongPathsAreKeptWhole) {
   Site t;
-  // A list directory whose name fills the 70 characters exactly; the line goes on behind it.
-  std::string long_dir = t.root.path + "/";
-  long_dir += std::string(70 - long_dir.size(), 'L');
+  // Path and PCBoardPath are taken whole however long; a cut would name the
+  // directory of the first 70 characters, which exists here too.
+  std::string short_dir = t.root.path + "/";
+  short_dir += std::string(70 - short_dir.size(), 'L');
+  const std::string long_dir = short_dir + "-and-more-" + std::string(200, 'M');
+  ASSERT_EQ(mkdir(short_dir.c_str(), 0755), 0);
   ASSERT_EQ(mkdir(long_dir.c_str(), 0755), 0);
-  WriteFile(t.cnf, Join(t.With({{1, long_dir + "-and-more"}})));
+  WriteFile(t.cnf, Join(t.With({{1, long_dir}, {7, std::string(100, 'B')}, {9, long_dir + "/pcb"}})));
   Stage r = Read(t.cnf);
   EXPECT_FALSE(r.end.has_value());
   EXPECT_EQ(r.config.Path, long_dir);
+  EXPECT_EQ(r.config.PCBoardPath, long_dir + "/pcb");
+  EXPECT_EQ(r.config.BBSName, std::string(70, 'B')) << "the other values keep the cut";
 
   // A directory name holding an escape sequence is stored byte for byte.
   const std::string escape_dir = t.root / "\x1b[2J";
@@ -276,7 +278,6 @@ TEST(ReadConfig, APathThatCannotBeEnteredGetsTheDirectoryMessageOnly) {
     const Stage r = Read(t.cnf);
     ExpectExit1(r.end);
     ExpectDirectoryMessage(r.screen, c.path);
-    EXPECT_EQ(r.error_count, 0);
   }
 }
 

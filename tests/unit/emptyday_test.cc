@@ -52,7 +52,7 @@ TEST(StripCodes, TakesFourCharactersAtEveryAtSign) {
 struct ListDir {
   TempDir dir;
   Config config;
-  platform::Disk disk;
+  TestDisk disk;
   explicit ListDir(const std::string& no_uploads) {
     config = {dir.path, "@X0B", "@X09", "@X0F", "@X01", "@X0E", "Test Board", no_uploads, dir.path};
     EXPECT_EQ(platform::ChangeDir(disk, dir.path), platform::kOk);
@@ -132,14 +132,14 @@ TEST(EmptyDayList, RunWithoutFilesWritesItAndSaysSoOnRowSeven) {
   }
 }
 
-TEST(EmptyDayList, AStaleListOutsideTheSweepIsReplaced) {
+TEST(EmptyDayList, AnOldListIsReplaced) {
   Board board;
-  WriteFile(board.List("UPLOADS.-1"), std::string(10000, 'X'));
+  WriteFile(board.List("UPLOADS.3"), std::string(10000, 'X'));
   Console console;
-  const Ending end = RunUploads({board.config, "-1"}, console);
+  const Ending end = RunUploads({board.config, "3"}, console);
   EXPECT_EQ(end.exit_code, 0);
-  EXPECT_EQ(ReadFile(board.List("UPLOADS.-1")), EmptyDayFile(27, "@X0ENO UPLOADS TODAY"));
-  EXPECT_EQ(RowText(console.screen, 7), StatusRow("DONE - NO Files found for conference [-1]"));
+  EXPECT_EQ(ReadFile(board.List("UPLOADS.3")), EmptyDayFile(27, "@X0ENO UPLOADS TODAY"));
+  EXPECT_EQ(RowText(console.screen, 7), StatusRow("DONE - NO Files found for conference [3]"));
 }
 
 }  // namespace

@@ -107,7 +107,7 @@ struct Entries {
 TEST(FileExists, TrueOnlyForAFileThatOpensForReadingAndWriting) {
   Entries e;
   Watchdog watchdog;  // a FIFO opened the ordinary way would block here
-  platform::Disk disk;
+  TestDisk disk;
   struct Case {
     const char* what;
     std::string name;
@@ -137,7 +137,7 @@ TEST(FileExists, TrueOnlyForAFileThatOpensForReadingAndWriting) {
 TEST(DeleteIfExists, ErasesAFileAndLeavesAnythingElseWithoutAWord) {
   Entries e;
   Watchdog watchdog;
-  platform::Disk disk;
+  TestDisk disk;
   for (const std::string& name : {e.dir / "UPLOADS.9", e.read_only, e.directory, e.fifo, std::string()}) {
     const Outcome end = DeleteIfExists(disk, name);
     EXPECT_FALSE(end.has_value()) << name;
@@ -167,7 +167,7 @@ TEST(DeleteIfExists, AFileThatCannotBeErasedEndsTheRunWithFive) {
   chmod(victim.c_str(), 0644);
 
   const int code = AsNobody([&] {
-    platform::Disk disk;
+    TestDisk disk;
     if (!FileExists(disk, victim)) return 10;
     const Outcome end = DeleteIfExists(disk, victim);
     if (!end) return 11;

@@ -2,6 +2,7 @@
 // hand from the layout: title, box of cells four to a row, credit rule, total.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 
 #include <filesystem>
@@ -68,7 +69,7 @@ const std::string kLong = "ABCDEFGHI.ZIP";  // 13 characters
 struct ListDir {
   TempDir dir;
   Config config;
-  platform::Disk disk;
+  TestDisk disk;
   explicit ListDir(const Codes& k = {}) {
     config = {dir.path, k.k1, k.k2, k.k3, k.k4, k.k5, "Test Board", "NO UPLOADS TODAY", dir.path};
     EXPECT_EQ(platform::ChangeDir(disk, dir.path), platform::kOk);
@@ -107,7 +108,6 @@ TEST(UploadList, WholeFiles) {
       {"six", Files("ABCDEF"), {}, full + Row(k, {N('E'), N('F')}, 34), 6},
       {"seven", Files("ABCDEFG"), {}, full + Row(k, {N('E'), N('F'), N('G')}, 17), 7},
       {"eight", Files("ABCDEFGH"), {}, full + Row(k, {N('E'), N('F'), N('G'), N('H')}, 0), 8},
-      {"empty FILES: one cell of blanks", "", {}, Row(k, {kBlankName}, 51), 1},
       {"12-character name", "C:\\UP\\ABCDEFGH.ZIP\r\n", {}, Row(k, {"ABCDEFGH.ZIP"}, 51), 1},
       {"13-character name alone: its own length enters E", "C:\\UP\\" + kLong + "\r\n", {}, Row(k, {kLong}, 50), 1},
       {"13-character second cell: both cells taken as wide", Files("A") + "C:\\UP\\" + kLong, {},
@@ -122,7 +122,13 @@ TEST(UploadList, WholeFiles) {
        Row(k, {N('A'), std::string(126, 'N')}, 0), 2},
       {"LF-only lines", "C:\\UP\\A.ZIP\nC:\\UP\\B.ZIP\n", {}, Row(k, {N('A'), N('B')}, 34), 2},
       {"CR-only lines", "C:\\UP\\A.ZIP\rC:\\UP\\B.ZIP\r", {}, Row(k, {N('A'), N('B')}, 34), 2},
-      {"final empty line adds a cell of blanks", Files("A") + "\r\n", {}, Row(k, {N('A'), kBlankName}, 34), 2},
+      {"a final empty line adds nothing", Files("A") + "\r\n", {}, Row(k, {N('A')}, 51), 1},
+      {"blanks and tabs between names", Files("A") + "  \r\n\t\r\n \t \r\n" + Files("B"), {},
+       Row(k, {N('A'), N('B')}, 34), 2},
+      {"a path ending in a separator is no upload", Files("AB") + "C:\\UP\\\r\nC:/UP/\r\n", {},
+       Row(k, {N('A'), N('B')}, 34), 2},
+      {"the last upload before blank lines completes its row", Files("ABCDE") + "\r\n\r\n   \r\n", {},
+       full + Row(k, {N('E')}, 51), 5},
       {"Ctrl-Z ends FILES", Files("A") + "\x1A" + Files("B"), {}, Row(k, {N('A')}, 51), 1},
       {"SIZE summed", Files("A"), "100\r\n\r\n200\r\n", Row(k, {N('A')}, 51), 1, "       300"},
       {"nine-digit total", Files("A"), "123456789\r\n", Row(k, {N('A')}, 51), 1, "123.456.789"},
@@ -135,6 +141,24 @@ TEST(UploadList, WholeFiles) {
     EXPECT_FALSE(w.end.has_value());
     EXPECT_EQ(w.entries, c.entries);
     EXPECT_EQ(w.file, ListFile(k, c.rows, c.size_text));
+  }
+}
+
+// A FILES.<n> without any upload (boards create it at the start of the
+// day) gets the empty-day list, and SIZE.<n> is not read.
+TEST(UploadList, NoUploadInFilesGivesTheEmptyDay) {
+  const std::string empty_day = Title(Codes{}) + "\r\n" + "@X0E\xC4@X09\xC4@X01" + std::string(67, '\xCD') +
+                                "@X09\xC4@X0E\xC4\r\n" + std::string(27, ' ') + "NO UPLOADS TODAY\r\n" +
+                                "@X0E\xC4@X09\xC4@X01" + std::string(51, '\xCD') + "@X0EBy Kelvorandis@X01\xCD\xCD" +
+                                "@X09\xC4@X0E\xC4\r\n";
+  for (const std::string files : {"", "\r\n", "\r\n\r\n\n\r", " \t\r\n  ", "C:\\UP\\\r\n", "\x1A" "C:\\UP\\A.ZIP"}) {
+    SCOPED_TRACE(testing::PrintToString(files));
+    ListDir d;
+    mkfifo((d.dir / "SIZE.3").c_str(), 0644);  // read, it would block the run
+    const Written w = WriteList(d, files);
+    EXPECT_FALSE(w.end.has_value());
+    EXPECT_EQ(w.entries, 0u);
+    EXPECT_EQ(w.file, empty_day);
   }
 }
 
@@ -241,17 +265,16 @@ TEST(UploadList, AReadOnlyFilesIsListed) {
   EXPECT_EQ(RowText(run.console.screen, 7), StatusRow("DONE - 1 Files Found for conference [3]"));
 }
 
-TEST(UploadList, AStaleListOutsideTheSweepIsReplaced) {
-  // A negative conference lies outside the sweep of 0 to the highest.
+TEST(UploadList, AnOldListIsReplaced) {
   Board board;
-  WriteFile(board.List("UPLOADS.-1"), std::string(10000, 'X'));
-  WriteFile(board.List("FILES.-1"), Files("A"));
+  WriteFile(board.List("UPLOADS.3"), std::string(10000, 'X'));
+  WriteFile(board.List("FILES.3"), Files("A"));
   BoardRun run;
-  RunOn(board, "-1", run);
+  RunOn(board, "3", run);
   EXPECT_EQ(run.end.exit_code, 0);
-  EXPECT_EQ(ReadFile(board.List("UPLOADS.-1")), ListFile(Codes{}, Row(Codes{}, {N('A')}, 51)));
-  EXPECT_EQ(RowText(run.console.screen, 7), StatusRow("DONE - 1 Files Found for conference [-1]"));
-  EXPECT_EQ(ListDirEntries(board), (std::set<std::string>{"FILES.-1", "UPLOADS.-1"}));
+  EXPECT_EQ(ReadFile(board.List("UPLOADS.3")), ListFile(Codes{}, Row(Codes{}, {N('A')}, 51)));
+  EXPECT_EQ(RowText(run.console.screen, 7), StatusRow("DONE - 1 Files Found for conference [3]"));
+  EXPECT_EQ(ListDirEntries(board), (std::set<std::string>{"FILES.3", "UPLOADS.3"}));
 }
 
 // Both variants of the list file fail alike when UPLOADS.<n> cannot be made.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "run/status.h"
 #include "settings/board.h"
 
 namespace {

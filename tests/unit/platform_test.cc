@@ -3,23 +3,22 @@
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/posix_calls.h"
 #include "test_support.h"
 
 namespace {
 
 using platform::Access;
-using platform::Disk;
-using platform::File;
+using platform::FileHandle;
 
 // The names in a directory, sorted, as the file system has them.
 std::vector<std::string> Names(const std::string& dir) {
@@ -29,12 +28,12 @@ std::vector<std::string> Names(const std::string& dir) {
   return names;
 }
 
-std::string Slurp(File& file) {
+std::string Slurp(FileHandle& file) {
   std::string text;
   char buffer[7];  // small, so a read never takes the whole file at once
   for (;;) {
     size_t got = 0;
-    if (platform::Read(file, buffer, sizeof buffer, got) != platform::kOk || got == 0) return text;
+    if (platform::Read(*file, buffer, sizeof buffer, got) != platform::kOk || got == 0) return text;
     text.append(buffer, got);
   }
 }
@@ -47,7 +46,7 @@ std::string Backslashed(std::string path) {
 // root/lists/FILES.3 and root/lists/sub/SIZE.3, with the disk in root.
 struct Tree {
   TempDir root;
-  Disk disk;
+  TestDisk disk;
   Tree() {
     std::filesystem::create_directories(root / "lists/sub");
     WriteFile(root / "lists/FILES.3", "C:\\UP\\A.ZIP\r\n");
@@ -61,7 +60,7 @@ TEST(DosNames, BackslashAndSlashBothSeparate) {
   for (const std::string& name :
        std::vector<std::string>{"lists\\FILES.3", "lists/FILES.3", "lists\\\\FILES.3", "lists\\sub\\..\\FILES.3",
                                 "lists/sub\\SIZE.3", Backslashed(t.root / "lists/FILES.3")}) {
-    File file;
+    FileHandle file;
     EXPECT_EQ(platform::Open(t.disk, name, Access::kRead, file), platform::kOk) << name;
   }
 }
@@ -69,12 +68,12 @@ TEST(DosNames, BackslashAndSlashBothSeparate) {
 TEST(DosNames, APartThatDiffersInCaseOnlyIsFoundPartByPart) {
   Tree t;
   for (const std::string name : {"LISTS\\files.3", "Lists\\Files.3", "lists\\SUB\\size.3", "LISTS/SUB/Size.3"}) {
-    File file;
+    FileHandle file;
     ASSERT_EQ(platform::Open(t.disk, name, Access::kRead, file), platform::kOk) << name;
     EXPECT_FALSE(Slurp(file).empty()) << name;
   }
   // Case only: a name that differs in anything else is still missing.
-  File file;
+  FileHandle file;
   EXPECT_EQ(platform::Open(t.disk, "lists\\FILES.33", Access::kRead, file), platform::kFileNotFound);
   EXPECT_EQ(platform::Open(t.disk, "listz\\FILES.3", Access::kRead, file), platform::kPathNotFound);
   // The exact name wins over a differently cased neighbour.
@@ -107,7 +106,7 @@ TEST(DosNames, ErrorNumbers) {
       {"lists\\FILES.3", Access::kReadWrite, platform::kOk},
   };
   for (const Case& c : cases) {
-    File file;
+    FileHandle file;
     EXPECT_EQ(platform::Open(t.disk, c.name, c.access, file), c.error) << "'" << c.name << "'";
   }
   EXPECT_EQ(platform::Erase(t.disk, "lists\\UPLOADS.5"), platform::kAccessDenied);
@@ -129,43 +128,53 @@ TEST(DosNames, ChangeDirMovesTheRunsDiskNotTheProcess) {
   const std::string before = std::filesystem::current_path();
   ASSERT_EQ(platform::ChangeDir(t.disk, "LISTS"), platform::kOk);
   EXPECT_EQ(std::filesystem::current_path().string(), before);
-  File file;
+  FileHandle file;
   EXPECT_EQ(platform::Open(t.disk, "files.3", Access::kRead, file), platform::kOk) << "relative to the disk";
   ASSERT_EQ(platform::ChangeDir(t.disk, "sub"), platform::kOk);
   EXPECT_EQ(platform::Open(t.disk, "SIZE.3", Access::kRead, file), platform::kOk);
 
   std::vector<std::string> names;
-  ASSERT_EQ(platform::ListDirectory(t.disk, ".", names), platform::kOk);
+  ASSERT_EQ(platform::ListDirectory(t.disk, names), platform::kOk);
   EXPECT_EQ(names, std::vector<std::string>{"SIZE.3"}) << "no . or ..";
-  EXPECT_EQ(platform::ListDirectory(t.disk, "nowhere", names), platform::kPathNotFound);
+}
+
+TEST(DosNames, TheEnteredDirectoryIsHeldNotLookedUpAgain) {
+  // Entered by its absolute name, then swapped for a link to another
+  // directory: every later name still lands in the one entered.
+  Tree t;
+  std::filesystem::create_directories(t.root / "elsewhere");
+  ASSERT_EQ(platform::ChangeDir(t.disk, Backslashed(t.root / "lists")), platform::kOk);
+  std::filesystem::rename(t.root / "lists", t.root / "held");
+  std::filesystem::create_directory_symlink(t.root / "elsewhere", t.root / "lists");
+  FileHandle file;
+  ASSERT_EQ(platform::Open(t.disk, "FILES.3", Access::kRead, file), platform::kOk);
+  EXPECT_EQ(Slurp(file), "C:\\UP\\A.ZIP\r\n");
+  ASSERT_EQ(platform::CreateReplacement(t.disk, "UPLOADS.3", file), platform::kOk);
+  ASSERT_EQ(platform::CommitReplacement(file), platform::kOk);
+  EXPECT_EQ(platform::Erase(t.disk, "FILES.3"), platform::kOk);
+  EXPECT_EQ(Names(t.root / "held"), (std::vector<std::string>{"UPLOADS.3", "sub"}));
+  EXPECT_TRUE(Names(t.root / "elsewhere").empty());
 }
 
 TEST(DosNames, TooManyOpenFilesIsFour) {
   TempDir dir;
   WriteFile(dir / "FILES.3", "x");
-  const pid_t pid = fork();
-  if (pid == 0) {
-    Disk disk;
-    const rlimit limit{32, 32};
-    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(90);
-    std::vector<File> files(64);
-    for (File& file : files) {
-      const int err = platform::Open(disk, dir / "FILES.3", Access::kRead, file);
-      if (err != platform::kOk) _exit(err);
-    }
-    _exit(91);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), platform::kTooManyOpenFiles);
+  TestDisk disk;
+  platform::posix::CallsGuard guard;
+  platform::posix::ActiveCalls().openat = [](int, const char*, int, mode_t) {
+    errno = EMFILE;
+    return -1;
+  };
+  FileHandle file;
+  EXPECT_EQ(platform::Open(disk, dir / "FILES.3", Access::kRead, file), platform::kTooManyOpenFiles);
+  EXPECT_EQ(platform::CreateReplacement(disk, dir / "UPLOADS.3", file), platform::kTooManyOpenFiles);
 }
 
 TEST(Replacement, NothingAppearsUnderTheFinalNameBeforeTheCommit) {
   Tree t;
-  File file;
+  FileHandle file;
   ASSERT_EQ(platform::CreateReplacement(t.disk, "LISTS\\UPLOADS.3", file), platform::kOk);
-  ASSERT_EQ(platform::Write(file, "new list\r\n", 10), platform::kOk);
+  ASSERT_EQ(platform::Write(*file, "new list\r\n", 10), platform::kOk);
   EXPECT_FALSE(PathExists(t.root / "lists/UPLOADS.3"));
   ASSERT_EQ(platform::CommitReplacement(file), platform::kOk);
   // The directory matched in another case; the new file takes the name as formed.
@@ -178,9 +187,9 @@ TEST(Replacement, TakesThePlaceOfTheOldListAtTheCommit) {
   // A board under a DOS emulator may hold the old list in lower case: it is
   // the same name, and it is replaced, not joined by a second file.
   WriteFile(t.root / "lists/uploads.3", "old list\r\n");
-  File file;
+  FileHandle file;
   ASSERT_EQ(platform::CreateReplacement(t.disk, "lists\\UPLOADS.3", file), platform::kOk);
-  ASSERT_EQ(platform::Write(file, "new\r\n", 5), platform::kOk);
+  ASSERT_EQ(platform::Write(*file, "new\r\n", 5), platform::kOk);
   EXPECT_EQ(ReadFile(t.root / "lists/uploads.3"), "old list\r\n") << "untouched until the commit";
   ASSERT_EQ(platform::CommitReplacement(file), platform::kOk);
   std::vector<std::string> lists;
@@ -194,19 +203,19 @@ TEST(Replacement, DiscardLeavesTheOldFileAndNoTemporaryFile) {
   Tree t;
   WriteFile(t.root / "lists/UPLOADS.3", "old list\r\n");
   {
-    File file;
+    FileHandle file;
     ASSERT_EQ(platform::CreateReplacement(t.disk, "lists\\UPLOADS.3", file), platform::kOk);
-    ASSERT_EQ(platform::Write(file, "half", 4), platform::kOk);
-    platform::DiscardReplacement(file);
+    ASSERT_EQ(platform::Write(*file, "half", 4), platform::kOk);
+    file.reset();
   }
   {
-    File file;  // closed without a commit
+    FileHandle file;  // closed without a commit
     ASSERT_EQ(platform::CreateReplacement(t.disk, "lists\\UPLOADS.3", file), platform::kOk);
-    ASSERT_EQ(platform::Write(file, "half", 4), platform::kOk);
+    ASSERT_EQ(platform::Write(*file, "half", 4), platform::kOk);
     EXPECT_EQ(platform::Close(file), platform::kOk);
   }
   {
-    File file;  // dropped: a run that ends early
+    FileHandle file;  // dropped: a run that ends early
     ASSERT_EQ(platform::CreateReplacement(t.disk, "lists\\UPLOADS.3", file), platform::kOk);
   }
   EXPECT_EQ(Names(t.root / "lists"), (std::vector<std::string>{"FILES.3", "UPLOADS.3", "sub"}));
@@ -226,7 +235,7 @@ TEST(Replacement, FailsAsCreatingTheNameItselfWould) {
        {Case{"nowhere\\UPLOADS.3", platform::kPathNotFound}, Case{"C:\\LISTS\\UPLOADS.3", platform::kPathNotFound},
         Case{"lists\\UPLOADS.5", platform::kAccessDenied}, Case{"lists\\uploads.5", platform::kAccessDenied},
         Case{"lists\\UPLOADS.4", platform::kAccessDenied}}) {
-    File file;
+    FileHandle file;
     EXPECT_EQ(platform::CreateReplacement(t.disk, c.name, file), c.error) << c.name;
   }
   EXPECT_EQ(Names(t.root / "lists"), (std::vector<std::string>{"FILES.3", "UPLOADS.4", "UPLOADS.5", "sub"}));

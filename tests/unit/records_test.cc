@@ -24,33 +24,39 @@ Config UsualColours() {
 // The cell as the layout table spells it with the usual codes.
 std::string Cell(const std::string& display) { return "@X0B[@X0F" + display + "@X0B]"; }
 
-TEST(ExtractName, TakesTheNameAfterTheDriveAndUpToFiveDirectories) {
+TEST(ExtractName, TakesTheNameAfterTheDriveAndTheLastSeparator) {
   struct Case {
     std::string line, name;
   } const cases[] = {
       {"C:\\PCB\\UPLOAD\\GAME.ZIP", "GAME.ZIP"},
       {"C:\\GAME.ZIP", "GAME.ZIP"},
-      {"C:\\A\\B\\C\\D\\F.ZIP", "F.ZIP"},            // five backslashes: the last one cuts
-      {"C:\\A\\B\\C\\D\\E\\F.ZIP", "E\\F.ZIP"},      // the sixth no longer moves the cut
-      {"C:\\A\\B\\C\\D\\E\\F\\G.ZIP", "E\\F\\G.ZIP"},  // seven
-      {"C:\\A\\B\\C\\D\\E\\F\\G\\H.ZIP", "E\\F\\G\\H.ZIP"},  // eight
-      {"C:UPLOAD\\GAME.ZIP", "GAME.ZIP"},            // relative to the drive's directory
-      {"GAME.ZIP", "ME.ZIP"},                        // no drive: two characters go all the same
+      {"C:\\A\\B\\C\\D\\F.ZIP", "F.ZIP"},
+      {"C:\\BBS\\PCB\\FILES\\CONF3\\UPLOADS\\GAME.ZIP", "GAME.ZIP"},  // six, at any depth
+      {"C:\\A\\B\\C\\D\\E\\F\\G\\H.ZIP", "H.ZIP"},
+      {"C:/PCB/UPLOAD/ONE.ZIP", "ONE.ZIP"},  // "/" separates too
+      {"C:\\PCB/UPLOAD\\MIX/TWO.ZIP", "TWO.ZIP"},
+      {"/home/bbs/up/unix.tgz", "unix.tgz"},
+      {"C:UPLOAD\\GAME.ZIP", "GAME.ZIP"},  // relative to the drive's directory
+      {"c:GAME.ZIP", "GAME.ZIP"},          // a drive with no separator
+      {"GAME.ZIP", "GAME.ZIP"},            // no drive: the line is the name
+      {"UP\\GAME.ZIP", "GAME.ZIP"},
+      {"\\\\SERVER\\SHARE\\F.ZIP", "F.ZIP"},  // UNC
+      {"1:GAME.ZIP", "1:GAME.ZIP"},           // no letter, no drive
       {"", ""},
-      {"C", ""},
+      {"C", "C"},
       {"C:", ""},
-      {"C:\\UPLOAD\\", ""},                          // ends in a backslash that cuts
-      {"C:\\A\\B\\C\\D\\E\\", "E\\"},                // ends in the sixth, which does not
-      {"\\\\\\\\\\\\\\\\", "\\"},                   // eight backslashes: two dropped, five cut
-      // 64 characters behind the drive, the cut in the very last one; then 65.
-      {"C:\\" + std::string(62, 'D') + "\\", ""},
-      {"C:\\" + std::string(62, 'D') + "\\N", "N"},
-      // Lines longer than a FILES line usually is.
+      {"C:\\UPLOAD\\", ""},  // ends in a separator
       {"C:\\" + std::string(70, 'D') + "\\GAME.ZIP", "GAME.ZIP"},
-      {"C:\\A\\B\\C\\" + std::string(70, 'D') + "\\E\\F.ZIP", "E\\F.ZIP"},
       {"C:\\A\\B\\C\\D\\" + std::string(70, 'N'), std::string(70, 'N')},
   };
   for (const Case& c : cases) EXPECT_EQ(ExtractName(c.line), c.name) << "line: " << c.line;
+}
+
+TEST(IsUpload, ANameNeedsAByteAboveTheBlank) {
+  EXPECT_TRUE(IsUpload("A"));
+  EXPECT_TRUE(IsUpload(" \t\xE1"));
+  for (const std::string& name : {std::string(), std::string("   "), std::string("\t \x01\x1f"), std::string(1, '\0')})
+    EXPECT_FALSE(IsUpload(name)) << testing::PrintToString(name);
 }
 
 TEST(MakeEntry, RightAlignsToTwelveAndUpperCasesAsciiOnly) {
@@ -75,7 +81,6 @@ TEST(MakeEntry, RightAlignsToTwelveAndUpperCasesAsciiOnly) {
   for (const Case& c : cases) {
     UploadRecord record;
     MakeEntry(c.line, config, record);
-    EXPECT_EQ(record.DisplayName, c.display) << "line: " << c.line;
     EXPECT_EQ(record.Entry, Cell(c.display)) << "line: " << c.line;
   }
 }
@@ -101,17 +106,15 @@ struct Pass {
 
 Pass ReadPass(const std::string& name) {
   const Config config = UsualColours();
-  platform::Disk disk;
+  TestDisk disk;
   Pass pass;
   TextReader reader;
   pass.open_error = OpenReader(disk, name, reader);
   if (pass.open_error != platform::kOk) return pass;
-  std::string line;
-  do {
-    UploadRecord record;
-    ReadRecord(reader, config, pass.line_count, line, record);
-    pass.records.push_back(record);
-  } while (!pass.records.back().IsLast && pass.records.size() < 100000);
+  std::string scratch;
+  UploadRecord record;
+  while (ReadUpload(reader, config, scratch, record) && pass.records.size() < 100000) pass.records.push_back(record);
+  pass.line_count = pass.records.size();
   return pass;
 }
 
@@ -130,8 +133,7 @@ std::vector<std::string> NumberedNames(int count) {
   return names;
 }
 
-TEST(ReadingPass, OneRecordPerLineAndOnlyTheLastMarked) {
-  const std::string blanks(12, ' ');
+TEST(ReadingPass, OneRecordPerLineWithAName) {
   struct Case {
     const char* what;
     std::string files;
@@ -142,14 +144,17 @@ TEST(ReadingPass, OneRecordPerLineAndOnlyTheLastMarked) {
       {"LF alone", "C:\\UP\\A.ZIP\nC:\\UP\\B.ZIP\nC:\\UP\\C.ZIP\n",
        {"       A.ZIP", "       B.ZIP", "       C.ZIP"}},
       {"CR alone", "C:\\UP\\A.ZIP\rC:\\UP\\B.ZIP\r", {"       A.ZIP", "       B.ZIP"}},
-      {"LF CR is two line ends", "C:\\UP\\A.ZIP\n\rC:\\UP\\B.ZIP", {"       A.ZIP", blanks, "       B.ZIP"}},
-      {"empty line before the end", "C:\\UP\\A.ZIP\r\n\r\n", {"       A.ZIP", blanks}},
-      {"empty lines inside", "\r\nC:\\UP\\A.ZIP\r\n\r\nC:\r\n", {blanks, "       A.ZIP", blanks, blanks}},
-      {"empty file", "", {blanks}},
-      {"Ctrl-Z first", "\x1A" "C:\\UP\\A.ZIP\r\n", {blanks}},
+      {"LF CR is two line ends", "C:\\UP\\A.ZIP\n\rC:\\UP\\B.ZIP", {"       A.ZIP", "       B.ZIP"}},
+      {"empty line before the end", "C:\\UP\\A.ZIP\r\n\r\n", {"       A.ZIP"}},
+      {"lines without a name inside", "\r\nC:\\UP\\A.ZIP\r\n \t\r\nC:\r\nC:\\UP\\\r\n", {"       A.ZIP"}},
+      {"empty file", "", {}},
+      {"only line ends", "\r\n\r\n\n\r", {}},
+      {"Ctrl-Z first", "\x1A" "C:\\UP\\A.ZIP\r\n", {}},
       {"Ctrl-Z ends the file", "C:\\UP\\A.ZIP\r\n\x1A" "C:\\UP\\B.ZIP\r\n", {"       A.ZIP"}},
       {"Ctrl-Z inside a line", "C:\\UP\\A.ZIP\x1A" "C:\\UP\\B.ZIP\r\n", {"       A.ZIP"}},
       {"line beyond 255 cut by the reader", "C:\\" + std::string(300, 'a') + "\r\nC:\\UP\\B.ZIP\r\n",
+       {std::string(252, 'A'), "       B.ZIP"}},
+      {"a line of 255 whose name lies beyond the cut", "C:\\" + std::string(300, 'a') + "\\N.ZIP\r\nC:\\UP\\B.ZIP\r\n",
        {std::string(252, 'A'), "       B.ZIP"}},
       {"255 lines", Numbered(255, "\r\n"), NumberedNames(255)},
       {"256 lines", Numbered(256, "\r\n"), NumberedNames(256)},
@@ -163,17 +168,14 @@ TEST(ReadingPass, OneRecordPerLineAndOnlyTheLastMarked) {
     EXPECT_EQ(pass.open_error, 0);
     EXPECT_EQ(pass.line_count, c.names.size());
     ASSERT_EQ(pass.records.size(), c.names.size());
-    for (size_t i = 0; i < c.names.size(); ++i) {
-      EXPECT_EQ(pass.records[i].DisplayName, c.names[i]) << "record " << i + 1;
+    for (size_t i = 0; i < c.names.size(); ++i)
       EXPECT_EQ(pass.records[i].Entry, Cell(c.names[i])) << "record " << i + 1;
-      EXPECT_EQ(pass.records[i].IsLast, i + 1 == c.names.size()) << "record " << i + 1;
-    }
   }
 }
 
 TEST(ReadingPass, AFilesListThatCannotBeOpenedEndsTheRunWithItsNumber) {
   TempDir dir;
-  platform::Disk disk;
+  TestDisk disk;
   ASSERT_EQ(platform::ChangeDir(disk, dir.path), platform::kOk);
   Config config = UsualColours();
   config.Path = dir.path;

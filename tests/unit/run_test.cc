@@ -10,15 +10,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "checks.h"
 #include "board.h"
 #include "settings/config.h"
+#include "platform/posix_calls.h"
 #include "test_support.h"
 #include "screen/screen.h"
 
@@ -73,8 +77,8 @@ TEST(CheckArguments, AnyCountButTwoEndsWithOneAndTouchesNoFile) {
       {"no arguments", {}, "NO PARAMETERS GIVEN!"},
       {"one argument", {b.config}, "TO FEW PARAMETERS!"},
       {"one word with a blank in it", {b.config + " 3"}, "TO FEW PARAMETERS!"},
-      {"three arguments", {b.config, "3", "x"}, nullptr},
-      {"four arguments, two of them empty", {b.config, "3", "", ""}, nullptr},
+      {"three arguments", {b.config, "3", "x"}, "TOO MANY PARAMETERS!"},
+      {"four arguments, two of them empty", {b.config, "3", "", ""}, "TOO MANY PARAMETERS!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -141,7 +145,6 @@ TEST(RunUploads, TheHighestConferenceOnRowSix) {
   const std::vector<Case> cases = {
       {"5", "3", "  5"},       {"100", "3", "100"},
       {"12345", "3", "12345"}, {"2147483647", "3", "2147483647"},
-      {"-1", "-1", " -1"},     {"-12345", "-20000", "-12345"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("HighConference " + c.high);
@@ -154,16 +157,18 @@ TEST(RunUploads, TheHighestConferenceOnRowSix) {
   }
 }
 
-TEST(RunUploads, NegativeConferenceBelowANegativeHighest) {
+// A board whose highest conference is below 0 has none at all: every
+// conference is refused, and nothing is erased or written.
+TEST(RunUploads, ANegativeHighestRefusesEveryConference) {
   Board b;
   b.WriteBoardFile("-1");
   WriteFile(b.List("FILES.-1"), FilesLines(1));
   Touch(b, {"UPLOADS.0"});
-  Console console;
-  ASSERT_EQ(RunUploads({b.config, "-1"}, console).exit_code, 0);
-  ExpectStatusRow(console.screen, 7, "DONE - 1 Files Found for conference [-1]");
-  EXPECT_EQ(Names(b.lists), (std::vector<std::string>{"FILES.-1", "UPLOADS.-1", "UPLOADS.0"}))
-      << "no name swept, the list written under its own name";
+  for (const std::string conference : {"-1", "0", "-2"}) {
+    Console console;
+    EXPECT_EQ(RunUploads({b.config, conference}, console).exit_code, 2) << conference;
+    EXPECT_EQ(Names(b.lists), (std::vector<std::string>{"FILES.-1", "UPLOADS.0"}));
+  }
 }
 
 TEST(RunUploads, TheConferenceTextHasNoZerosInFront) {
@@ -200,7 +205,9 @@ TEST(RunUploads, TheFilesListChoosesTheBranch) {
        },
        "DONE - 3 Files Found for conference [3]"},
       {"FILES empty", [](const Board& b) { WriteFile(b.List("FILES.3"), ""); },
-       "DONE - 1 Files Found for conference [3]"},
+       "DONE - NO Files found for conference [3]"},
+      {"FILES of blank lines only", [](const Board& b) { WriteFile(b.List("FILES.3"), "\r\n  \r\n\t\r\n"); },
+       "DONE - NO Files found for conference [3]"},
       {"FILES in lower case", [](const Board& b) { WriteFile(b.List("files.3"), FilesLines(4)); },
        "DONE - 4 Files Found for conference [3]"},
       {"FILES a directory", [](const Board& b) { std::filesystem::create_directory(b.List("FILES.3")); },
@@ -263,10 +270,8 @@ TEST(RunUploads, NoFileIsErasedOrWrittenBeforeBothSettingsStagesPass) {
 // The sweep with the list directory current, as the configuration stage leaves it.
 struct Sweep {
   Board b{12};
-  platform::Disk disk;
-  Config config;
+  TestDisk disk;
   Sweep() {
-    config.Path = b.lists;
     EXPECT_EQ(platform::ChangeDir(disk, b.lists), platform::kOk);
   }
 };
@@ -280,22 +285,21 @@ TEST(SweepOldLists, ErasesTheListsUpToTheHighestAndNothingElse) {
               "UPLOADS.+1", "UPLOADS. 1", "UPLOADS.99999999999999999999", "XUPLOADS.1", "FILES.3", "SIZE.3"});
   MakeReadOnly(t.b.List("UPLOADS.5"));
 
-  EXPECT_FALSE(SweepOldLists(t.disk, t.config, 12).has_value());
+  EXPECT_FALSE(SweepOldLists(t.disk, 12).has_value());
   EXPECT_EQ(Names(t.b.lists),
             (std::vector<std::string>{"FILES.3", "SIZE.3", "UPLOADS.", "UPLOADS. 1", "UPLOADS.+1", "UPLOADS.-1",
                                       "UPLOADS.03", "UPLOADS.13", "UPLOADS.1A", "UPLOADS.4", "UPLOADS.5",
                                       "UPLOADS.99999999999999999999", "XUPLOADS.1"}));
 }
 
-// A number held by several entries that differ in case is swept once, by the
-// entry a look-up of UPLOADS.<k> finds: the exact name when it is there (here
-// read-only, so all stay), else the least of the others.
-TEST(SweepOldLists, ANumberInSeveralCasesIsSweptOnceByTheEntryItsNameFinds) {
+// Every entry that is a swept name in any case goes, as a board under a DOS
+// emulator may leave several; a read-only one stays as always.
+TEST(SweepOldLists, EveryCaseOfASweptNameIsErased) {
   Sweep t;
   Touch(t.b, {"UPLOADS.7", "uploads.7", "uploads.8", "Uploads.8", "upLoads.8", "UPLOADS.9", "uploads.9"});
   MakeReadOnly(t.b.List("UPLOADS.7"));
-  EXPECT_FALSE(SweepOldLists(t.disk, t.config, 12).has_value());
-  EXPECT_EQ(Names(t.b.lists), (std::vector<std::string>{"UPLOADS.7", "upLoads.8", "uploads.7", "uploads.8", "uploads.9"}));
+  EXPECT_FALSE(SweepOldLists(t.disk, 12).has_value());
+  EXPECT_EQ(Names(t.b.lists), std::vector<std::string>{"UPLOADS.7"});
 }
 
 TEST(SweepOldLists, TheHighestBoundsTheSweep) {
@@ -314,45 +318,43 @@ TEST(SweepOldLists, TheHighestBoundsTheSweep) {
     SCOPED_TRACE(testing::Message() << "HighConference " << c.high);
     Sweep t;
     Touch(t.b, {"UPLOADS.0", "UPLOADS.1", "UPLOADS.2147483647"});
-    EXPECT_FALSE(SweepOldLists(t.disk, t.config, c.high).has_value());
+    EXPECT_FALSE(SweepOldLists(t.disk, c.high).has_value());
     EXPECT_EQ(Names(t.b.lists), c.kept);
   }
 }
 
 TEST(SweepOldLists, ARelativePathSweepsTheListDirectory) {
-  Sweep t;
-  t.config.Path = "lists";
-  Touch(t.b, {"UPLOADS.0", "UPLOADS.3"});
-  EXPECT_FALSE(SweepOldLists(t.disk, t.config, 12).has_value());
-  EXPECT_TRUE(Names(t.b.lists).empty());
+  Board b(12);
+  Touch(b, {"UPLOADS.0", "UPLOADS.3"});
+  CwdGuard cwd(b.root.path);
+  TestDisk disk;
+  ASSERT_EQ(platform::ChangeDir(disk, "lists"), platform::kOk);
+  EXPECT_FALSE(SweepOldLists(disk, 12).has_value());
+  EXPECT_TRUE(Names(b.lists).empty());
 }
 
 // A list that cannot be erased ends the run with 5; the names after it stay
-// untried. The sticky list directory lets nobody erase its own lists only.
+// untried.
 TEST(SweepOldLists, AFailedEraseEndsTheRunAndStopsTheSweep) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to arrange a list that opens for writing but cannot be erased";
   Board b(12);
-  chmod(b.root.path.c_str(), 0755);
-  chmod(b.lists.c_str(), 01777);
   WriteFile(b.List("FILES.3"), FilesLines(2));
   Touch(b, {"UPLOADS.0", "UPLOADS.1", "UPLOADS.2"});
-  for (const char* mine : {"FILES.3", "UPLOADS.0", "UPLOADS.2"})
-    ASSERT_EQ(chown(b.List(mine).c_str(), kNobody, kNobody), 0);
-  chmod(b.List("UPLOADS.1").c_str(), 0666);  // root's, writable by all, erasable by root alone
-
-  const int code = AsNobody([&] {
-    Console console;
-    const Ending end = RunUploads({b.config, "3"}, console);
-    if (!end.runtime_error) return 10;
-    if (RowText(console.screen, 7) != Row("") || RowText(console.screen, 9) != Row("")) return 11;
-    const std::string line = RuntimeErrorLine(end);
-    const std::string hex = "0123456789ABCDEF";
-    if (line.size() != 31 || line.compare(0, 21, "Runtime error 005 at ") != 0 || line[25] != ':' || line[30] != '.' ||
-        line.find_first_not_of(hex, 21) != 25 || line.find_first_not_of(hex, 26) != 30)
-      return 12;
-    return end.exit_code;
-  });
-  EXPECT_EQ(code, 5) << "10: no run-time error, 11: rows 7 or 9 written, 12: wrong error line";
+  platform::posix::CallsGuard guard;
+  platform::posix::ActiveCalls().unlinkat = [](int dir, const char* path, int flags) {
+    if (std::string_view(path) == "UPLOADS.1") {
+      errno = EACCES;
+      return -1;
+    }
+    return platform::posix::SystemCalls().unlinkat(dir, path, flags);
+  };
+  Console console;
+  const Ending end = RunUploads({b.config, "3"}, console);
+  ASSERT_TRUE(end.runtime_error);
+  EXPECT_EQ(end.exit_code, 5);
+  EXPECT_EQ(RowText(console.screen, 7), Row(""));
+  EXPECT_EQ(RowText(console.screen, 9), Row(""));
+  EXPECT_TRUE(std::regex_match(RuntimeErrorLine(end), std::regex("Runtime error 005 at [0-9A-F]{4}:[0-9A-F]{4}\\.")))
+      << RuntimeErrorLine(end);
   EXPECT_EQ(Names(b.lists), (std::vector<std::string>{"FILES.3", "UPLOADS.1", "UPLOADS.2"}))
       << "UPLOADS.0 erased, UPLOADS.1 refused, UPLOADS.2 not tried, no UPLOADS.3 written";
 }
@@ -373,15 +375,17 @@ TEST(RuntimeErrorLine, ThreeDigitsAndASegmentOffsetInHex) {
   for (const auto& [end, line] : table) EXPECT_EQ(RuntimeErrorLine(end), line);
 }
 
-TEST(RuntimeErrorLine, GoesToStandardOutputAtTheScreensCursor) {
+// Standard output is not the screen's terminal here (the display draws
+// nothing): the line goes out, and the screen's cursor stays where it was.
+TEST(RuntimeErrorLine, GoesToStandardOutputAndTheScreenStaysAsItWas) {
   Console console;
   ClearScreen(console.screen);
   GotoXY(console.screen, 1, 6);
   testing::internal::CaptureStdout();
   ReportRuntimeError(console, RuntimeError(5, 0x0001'017A));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Runtime error 005 at 0001:017A.\n");
-  EXPECT_EQ(RowText(console.screen, 6), Row("Runtime error 005 at 0001:017A."));
-  ExpectCursor(console.screen, 1, 7);
+  EXPECT_EQ(RowText(console.screen, 6), Row(""));
+  ExpectCursor(console.screen, 1, 6);
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ TEST(ReadSizeTotal, SumsTheFirstWordOfEveryLine) {
       SCOPED_TRACE(std::string(c.what) + (behind ? ", behind plain lines" : ""));
       TempDir dir;
       WriteFile(dir / "SIZE.3", behind ? zeros + c.size : c.size);
-      platform::Disk disk;
+      TestDisk disk;
       EXPECT_EQ(ReadSizeTotal(disk, dir / "SIZE.3"), c.total);
     }
   }
@@ -126,7 +126,7 @@ TEST(ReadSizeTotal, LinesAcrossManyBlocksAddUp) {
   text += "\x1A" "999\r\n";
   TempDir dir;
   WriteFile(dir / "SIZE.3", text);
-  platform::Disk disk;
+  TestDisk disk;
   EXPECT_EQ(ReadSizeTotal(disk, dir / "SIZE.3"), total);
 }
 
@@ -144,7 +144,7 @@ TEST(ReadSizeTotal, MissingOrUnusableFilesSumToZero) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     c.make(dir / "SIZE.3");
-    platform::Disk disk;
+    TestDisk disk;
     EXPECT_EQ(ReadSizeTotal(disk, dir / "SIZE.3"), 0);
   }
 }
@@ -153,21 +153,21 @@ TEST(ReadSizeTotal, AReadOnlyFileIsSummed) {
   TempDir dir;
   WriteFile(dir / "SIZE.3", "100\r\n200\r\n");
   MakeReadOnly(dir / "SIZE.3");
-  platform::Disk disk;
+  TestDisk disk;
   EXPECT_EQ(ReadSizeTotal(disk, dir / "SIZE.3"), 300);
 }
 
 TEST(ReadSizeTotal, NameInAnotherCaseIsFound) {
   TempDir dir;
   WriteFile(dir / "size.3", "42\r\n");
-  platform::Disk disk;
+  TestDisk disk;
   EXPECT_EQ(ReadSizeTotal(disk, dir / "SIZE.3"), 42);
 }
 
 TEST(ReadSizeTotal, HexadecimalTakesOneToEightDigits) {
   TempDir dir;
   WriteFile(dir / "SIZE.3", "$000000001\r\n10\r\n");
-  platform::Disk disk;
+  TestDisk disk;
   EXPECT_EQ(ReadSizeTotal(disk, dir / "SIZE.3"), 10);
 }
 

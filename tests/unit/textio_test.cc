@@ -17,7 +17,7 @@ struct Line {
 };
 
 std::vector<Line> ReadAll(const std::string& name, bool view, size_t capacity) {
-  platform::Disk disk;
+  TestDisk disk;
   TextReader reader;
   EXPECT_EQ(OpenReader(disk, name, reader), platform::kOk);
   std::vector<Line> lines;
