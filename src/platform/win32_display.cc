@@ -71,6 +71,9 @@ void DrawChanges(Display& d, const Screen& screen, const CONSOLE_SCREEN_BUFFER_I
   const int column = std::clamp(screen.column, 1, std::max(columns, 1));
   const int row = std::clamp(screen.row, 1, std::max(rows, 1));
   SetConsoleCursorPosition(d.console, COORD{static_cast<SHORT>(left + column - 1), static_cast<SHORT>(top + row - 1)});
+  // What reaches the console by standard output takes the model's colour, as
+  // on a terminal, until Finish gives the console its own back.
+  SetConsoleTextAttribute(d.console, AttributeOf(d, screen.colour));
 }
 
 }  // namespace
