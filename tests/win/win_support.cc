@@ -112,7 +112,7 @@ Child StartChild(const std::wstring& arguments) {
   CloseHandle(info.hThread);
   CloseHandle(in_read);
   CloseHandle(out_write);
-  return Child{info.hProcess, in_write, out_read, info.dwProcessId};
+  return Child{info.hProcess, in_write, out_read};
 }
 
 std::string ReadLine(Child& child) {

@@ -12,8 +12,8 @@
 // everything in it (read-only files too) when the test ends.
 struct WinTempDir {
   std::wstring path;  // full, no final "\"
-  WinTempDir();
-  ~WinTempDir();
+  WinTempDir();   // creates it
+  ~WinTempDir();  // removes it
   WinTempDir(const WinTempDir&) = delete;
   WinTempDir& operator=(const WinTempDir&) = delete;
   // The full name of an entry.
@@ -26,6 +26,7 @@ std::string Dos(const std::wstring& name);
 void PutFile(const std::wstring& path, std::string_view bytes);
 // The whole content of a file; empty when it cannot be read.
 std::string FileBytes(const std::wstring& path);
+// True when something of that name is there.
 bool Exists(const std::wstring& path);
 // The names in a directory, sorted, "." and ".." left out.
 std::vector<std::wstring> Entries(const std::wstring& dir);
@@ -38,8 +39,8 @@ struct Child {
   HANDLE process = nullptr;
   HANDLE input = nullptr;   // the child's standard input; closing it lets the child go on
   HANDLE output = nullptr;  // the child's standard output
-  DWORD pid = 0;
 };
+// Starts the child; it runs until its mode is done (see RunChildMode).
 Child StartChild(const std::wstring& arguments);
 // Reads the child's output up to and without the next line end.
 std::string ReadLine(Child& child);
