@@ -15,17 +15,20 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
 
-# Tests run in parallel: one of them makes the prefix, the others wait.
+# Tests run in parallel: one of them starts the server, the others wait.
 mkdir -p "$prefix"
 (
   flock 9
-  if [ ! -f "$prefix/system.reg" ]; then
-    "$wine" wineboot --init >/dev/null 2>&1 9>&-
-    "$wineserver" -w 9>&-
+  # 0: a new server; 2: one is running for the prefix already. The server
+  # must not inherit the lock, or it would hold it for good.
+  if "$wineserver" -p >/dev/null 2>&1 9>&-; then
+    # The prefix's own programs (services.exe and the like) start now, the
+    # prefix made first if need be, with none of the caller's files open:
+    # they live as long as the server and would hold a run's output open.
+    init=--init
+    [ -f "$prefix/system.reg" ] && init=
+    "$wine" wineboot $init </dev/null >/dev/null 2>&1 9>&- || true
   fi
-  # A server that is already running for the prefix makes this one leave at
-  # once. The server must not inherit the lock, or it would hold it for good.
-  "$wineserver" -p >/dev/null 2>&1 9>&- || true
 ) 9>"$prefix.lock"
 
 exec "$wine" "$@"

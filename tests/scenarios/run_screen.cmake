@@ -39,7 +39,9 @@ set(command "cd '${WORK}' &&")
 foreach(word IN LISTS emulator ITEMS "${PROGRAM}" LISTS args)
   string(APPEND command " '${word}'")
 endforeach()
-string(APPEND command "; echo \"rc=$?\"; '${TMUX}' -L ${socket} wait-for -S ran; sleep 600")
+# The exit code in the terminal's own colour: wine's console leaves the
+# colour of its last text to the terminal, or not, as its output falls.
+string(APPEND command "; printf '\\033[0mrc=%s\\n' $?; '${TMUX}' -L ${socket} wait-for -S ran; sleep 600")
 
 execute_process(COMMAND "${TMUX}" -L ${socket} kill-server OUTPUT_QUIET ERROR_QUIET)
 execute_process(COMMAND "${TMUX}" -L ${socket} -f /dev/null new-session -d -x 80 -y 25 "${command}"
