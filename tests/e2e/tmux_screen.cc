@@ -256,7 +256,8 @@ TerminalScreen ParseCapture(std::string_view capture) {
   return screen;
 }
 
-TerminalScreen RunOnTerminal(const std::vector<std::string>& args, const std::string& cwd) {
+TerminalScreen RunOnTerminal(const std::vector<std::string>& args, const std::string& cwd,
+                             const TerminalOptions& options) {
   static std::atomic<unsigned> counter{0};
   TmuxServer server{"uploads-e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter++), ""};
   TempDir work;
@@ -265,10 +266,20 @@ TerminalScreen RunOnTerminal(const std::vector<std::string>& args, const std::st
 
   // The run, its exit code to a file (complete or not at all), then a pane
   // title: once tmux shows that title it has drawn everything written before.
+  const std::string go_file = work / "go";
+  const std::string raw_file = work / "raw";
   std::string command;
+  // With the raw bytes kept, the run waits until the pane's output is piped.
+  if (options.raw) command += "while [ ! -e " + Quoted(go_file) + " ]; do sleep 0.01; done; ";
+  if (!options.env.empty()) {
+    command += "env";
+    for (const std::string& e : options.env) command += e[0] == '-' ? " -u " + Quoted(e.substr(1)) : ' ' + Quoted(e);
+    command += ' ';
+  }
   for (const std::string& word : Words(std::getenv("UPLOADS_WRAPPER"))) command += Quoted(word) + ' ';
   command += Quoted(UploadsBinary());
   for (const std::string& arg : args) command += ' ' + Quoted(arg);
+  if (!options.stdout_file.empty()) command += " > " + Quoted(options.stdout_file);
   command += "; echo $? > " + Quoted(exit_file + ".part") + "; mv " + Quoted(exit_file + ".part") + ' ' +
              Quoted(exit_file) + "; printf '\\033]2;%s\\033\\\\' " + Quoted(done_title) + "; exec sleep 900";
 
@@ -280,6 +291,10 @@ TerminalScreen RunOnTerminal(const std::vector<std::string>& args, const std::st
     return screen;
   }
   server.socket_path = Trimmed(RunTmux(server.socket, {"display", "-p", "#{socket_path}"}).out);
+  if (options.raw) {
+    RunTmux(server.socket, {"pipe-pane", "-o", "-t", "e2e", "cat > " + Quoted(raw_file)});
+    WriteFile(go_file, "");
+  }
   const std::string size = Trimmed(RunTmux(server.socket, {"display", "-p", "-t", "e2e", "#{pane_width}x#{pane_height}"}).out);
   EXPECT_EQ(size, "80x25") << "the pane is not 80x25";
 
@@ -313,6 +328,18 @@ TerminalScreen RunOnTerminal(const std::vector<std::string>& args, const std::st
   if (in >> x >> y) {
     screen.cursor_column = x + 1;
     screen.cursor_row = y + 1;
+  }
+  if (options.raw) {
+    RunTmux(server.socket, {"pipe-pane", "-t", "e2e"});  // closes the pipe: cat has all
+    // What the run wrote ends where the shell's pane title begins.
+    const std::string title = "\x1b]2;" + done_title;
+    for (const double deadline = Now() + 10; Now() < deadline; Pause()) {
+      screen.raw = ReadFile(raw_file);
+      if (const size_t at = screen.raw.find(title); at != std::string::npos) {
+        screen.raw.resize(at);
+        break;
+      }
+    }
   }
   if (finished) {
     const std::string code = Trimmed(ReadFile(exit_file));
