@@ -49,8 +49,6 @@ const Calls kSystemCalls = {
     ::readdir,
     ::closedir,
     ::getpid,
-    ::getsid,
-    ::tcgetsid,
     ::sigaction,
 };
 Calls active_calls = kSystemCalls;

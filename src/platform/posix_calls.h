@@ -29,8 +29,6 @@ namespace platform::posix {
   X(readdir, struct dirent*, (DIR * dir))                              \
   X(closedir, int, (DIR * dir))                                        \
   X(getpid, pid_t, ())                                                 \
-  X(getsid, pid_t, (pid_t pid))                                        \
-  X(tcgetsid, pid_t, (int fd))                                         \
   X(sigaction, int, (int signal, const struct sigaction* action, struct sigaction* old))
 
 struct Calls {
