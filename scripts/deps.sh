@@ -74,10 +74,10 @@ apt_get() {
 }
 echo "deps.sh: installing ${missing[*]}" >&2
 # Package lists that do not know every name (a fresh system may have none)
-# are fetched first; lists that are merely old show when a download fails,
-# and are fetched then.
+# are fetched first, as a dry run of the install tells; lists that are merely
+# old show when a download fails, and are fetched then.
 updated=no
-if ! apt-cache show "${missing[@]}" >/dev/null 2>&1; then
+if ! apt-get -s install --no-install-recommends "${missing[@]}" >/dev/null 2>&1; then
   apt_get update || true
   updated=yes
 fi
