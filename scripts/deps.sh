@@ -9,7 +9,7 @@
 # packages on one line and exits 1. It never prompts.
 set -euo pipefail
 
-# The packages of each purpose, named here and nowhere else. Building the
+# The packages of each purpose, the lists to extend. Building the
 # utility configures its tests as well (scripts/example.sh shares the build
 # directory with scripts/test.sh), so CMake wants GoogleTest even for the
 # example. iconv, tr and nproc are part of every Debian system.
