@@ -7,8 +7,8 @@
 #
 #   scripts/bench.sh
 #
-# Needs cmake, a C++20 compiler, awk, setsid, hyperfine and GNU time
-# (apt-get install -y hyperfine time; run as root it installs them itself).
+# Needs cmake, a C++20 compiler, awk, setsid, hyperfine and GNU time;
+# scripts/deps.sh bench installs what is missing (as root or through sudo).
 # Boards and results go to bench/work/, the Release build to build-bench/.
 # Settings: BENCH_SIZES ("10 10000 1000000"), BENCH_WARMUP (3), BENCH_RUNS
 # (at least this many timed runs, 10), BENCH_JOBS (build jobs).
@@ -33,21 +33,8 @@ fail() {
 }
 
 # --- tools -------------------------------------------------------------------
+"$root/scripts/deps.sh" bench || exit 2
 gnu_time=/usr/bin/time
-have_tools() {
-  command -v hyperfine >/dev/null && [ -x "$gnu_time" ] && "$gnu_time" --version 2>&1 | grep -q GNU
-}
-if ! have_tools; then
-  if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
-    echo "== installing hyperfine and GNU time"
-    apt-get install -y -q hyperfine time >/dev/null 2>&1 ||
-      { apt-get update -q >/dev/null && apt-get install -y -q hyperfine time >/dev/null; } || true
-  fi
-  if ! have_tools; then
-    echo "hyperfine and GNU time are needed: apt-get install -y hyperfine time" >&2
-    exit 2
-  fi
-fi
 for tool in cmake awk setsid; do
   command -v "$tool" >/dev/null || { echo "$tool is needed (apt-get install -y cmake g++ util-linux)" >&2; exit 2; }
 done

@@ -2,6 +2,7 @@
 # Builds the utility and runs it on the example board for conference 3, then
 # shows the list file it wrote (converted from code page 437 for the terminal).
 set -euo pipefail
+"$(dirname "$0")/deps.sh" example
 cd "$(dirname "$0")/.."
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)" --target uploads

@@ -3,6 +3,7 @@
 # build, the runs of the real binary under valgrind's memcheck, and a short
 # run of every fuzz target.
 set -euo pipefail
+"$(dirname "$0")/deps.sh" test
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 export LANG=C.UTF-8
