@@ -9,19 +9,17 @@
 # packages on one line and exits 1. It never prompts.
 set -euo pipefail
 
-# The packages of each purpose, the lists to extend. Building the
-# utility configures its tests as well (scripts/example.sh shares the build
-# directory with scripts/test.sh), so CMake wants GoogleTest even for the
-# example. iconv, tr and nproc are part of every Debian system.
-example=(cmake ninja-build g++ libgtest-dev)
+# The packages of each purpose, the lists to extend. The example builds the
+# utility alone; iconv, tr and nproc are part of every Debian system.
+example=(cmake ninja-build g++)
 test=(
   "${example[@]}"
-  googletest                 # the GoogleTest sources
+  libgtest-dev               # the tests
+  googletest                 # the GoogleTest sources, for the Windows build
   tmux                       # the real binary at 80x25
   valgrind                   # memcheck on the runs of the real binary
   clang libclang-rt-14-dev   # the fuzz targets (libFuzzer)
-  strace
-  procps
+  strace                     # the trace of the finished list's flushes
   mingw-w64 g++-mingw-w64-x86-64-posix wine64   # the Windows build and its runs
   mandoc man-db              # the man pages
   lintian dpkg-dev           # the .deb

@@ -4,11 +4,11 @@
 set -euo pipefail
 "$(dirname "$0")/deps.sh" example
 cd "$(dirname "$0")/.."
-cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)" --target uploads
+cmake --preset example >/dev/null
+cmake --build --preset example -j "$(nproc)" --target uploads
 cd example
 status=0
-../build/uploads UPLOADS.CNF 3 || status=$?
+../build-example/uploads UPLOADS.CNF 3 || status=$?
 echo "exit code $status"
 [ "$status" -eq 0 ] || exit "$status"
 echo "--- example/lists/UPLOADS.3 ---"
