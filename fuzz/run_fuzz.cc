@@ -49,6 +49,17 @@
 
 namespace {
 
+// The 80 bytes of a row of the screen model.
+std::string RowText(const Screen& s, int row) {
+  std::string text;
+  for (int column = 1; column <= kScreenColumns; ++column) text += static_cast<char>(CellAt(s, column, row).ch);
+  return text;
+}
+
+}  // namespace
+
+namespace {
+
 using Tree = std::map<std::string, fuzz::Entry>;
 
 constexpr std::string_view kSeparator = "|#|";
