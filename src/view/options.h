@@ -10,8 +10,8 @@ enum class ViewForm { kAnsi, kPlain, kHtml };
 
 // What the command line asks for.
 struct ViewCommand {
-  bool help = false;
-  bool version = false;
+  bool help = false;                // --help: the usage text, nothing shown
+  bool version = false;             // --version: the version line, nothing shown
   std::optional<ViewForm> form;    // set by --ansi, --plain or --html
   std::vector<std::string> files;  // in order; "-" is standard input
   std::string error;               // a usage error; empty when the line is good

@@ -14,9 +14,9 @@
 // A fresh directory under the system's temporary directory, removed with
 // everything in it when the test ends.
 struct ScratchDir {
-  std::string path;
-  ScratchDir();
-  ~ScratchDir();
+  std::string path;  // the directory's full name
+  ScratchDir();      // makes the directory
+  ~ScratchDir();     // removes it and all it holds
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;
   // The full name of an entry.
@@ -37,8 +37,8 @@ std::string FindOnPath(std::string_view program);
 // How a child process ended and what it wrote.
 struct RunResult {
   int exit_code = -1;  // -1 when it died of a signal or ran too long
-  std::string out;
-  std::string err;
+  std::string out;     // standard output
+  std::string err;     // standard error
 };
 
 // Runs a program without a terminal: its own session, `input` on standard
@@ -58,14 +58,16 @@ inline constexpr int kDefaultColour = -1;
 // One character cell: its glyph in UTF-8 and its colours as PC colour
 // numbers 0-15, or kDefaultColour.
 struct PaneCell {
-  std::string glyph = " ";
-  int foreground = kDefaultColour;
-  int background = kDefaultColour;
+  std::string glyph = " ";          // UTF-8
+  int foreground = kDefaultColour;  // PC colour number
+  int background = kDefaultColour;  // PC colour number
 };
 
 // The pane of an 80x25 terminal after a run.
 struct Pane {
-  std::array<std::array<PaneCell, kPaneColumns>, kPaneRows> cells{};
+  // By row, then column. No "{}" after it: clang 14 crashes on that
+  // initializer of nested arrays of this cell.
+  std::array<std::array<PaneCell, kPaneColumns>, kPaneRows> cells;
   int exit_code = -1;   // the run's; -1 when it did not end in time
   std::string capture;  // what capture-pane gave, for messages
   // A cell, column and row counted from 1.
@@ -86,9 +88,9 @@ Pane ShowOnTerminal(const std::vector<std::string>& args, const std::vector<std:
 
 // An RGB picture read from a binary PPM.
 struct Picture {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> rgb;
+  int width = 0;             // in pixels
+  int height = 0;            // in pixels
+  std::vector<uint8_t> rgb;  // three bytes a pixel, row by row from the top
   // The colour of a pixel as 0xRRGGBB.
   uint32_t At(int x, int y) const;
 };
