@@ -23,7 +23,8 @@ test=(
   mingw-w64 g++-mingw-w64-x86-64-posix wine64   # the Windows build and its runs
   mandoc man-db              # the man pages
   lintian dpkg-dev           # the .deb
-  chromium imagemagick file fonts-dejavu-core   # screenshots of the viewer's page
+  chromium fonts-dejavu-core python3   # the viewer's page in a browser, its screenshot read back
+  file                       # the kind of the Windows executable
 )
 bench=("${example[@]}" hyperfine time)
 
