@@ -171,7 +171,7 @@ std::string OneLine(std::string_view text) {
 
 std::vector<ModelLine> ModelLines(std::string_view b, size_t capacity, size_t max_lines) {
   std::vector<ModelLine> lines;
-  size_t pos = 0;
+  size_t pos = b.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;  // a byte order mark is passed over
   do {
     ModelLine line;
     const size_t start = pos;
@@ -241,7 +241,7 @@ int32_t ModelConvert(std::string_view text) {
 
 int64_t ModelSizeTotal(std::string_view b) {
   auto byte = [&](size_t i) { return static_cast<unsigned char>(b[i]); };
-  size_t pos = 0;
+  size_t pos = b.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;  // a byte order mark is passed over
   int64_t total = 0;
   do {
     while (pos < b.size() && byte(pos) <= 0x20 && byte(pos) != 0x1A) ++pos;
