@@ -14,6 +14,7 @@
 #include "platform/ansi.h"
 #include "platform/platform.h"
 #include "platform/posix_calls.h"
+#include "platform/posix_signals.h"
 
 namespace platform {
 
@@ -23,6 +24,7 @@ struct Display {
   void (*finish)(Display& display, const Screen& screen) = nullptr;
   int fd = -1;  // the terminal
   AnsiState state;
+  bool finished = false;  // the last drawing has given the terminal its colours back
 };
 
 namespace {
@@ -46,12 +48,19 @@ void FinishAnsi(Display& d, const Screen& screen) {
   std::string out = RenderChanges(screen, d.state);
   out += RenderFinish(screen, d.state);
   WriteAll(d.fd, out);
+  d.finished = true;
+  posix::ReleaseTerminal();
 }
 
 }  // namespace
 
 void DisplayDeleter::operator()(Display* display) const {
-  if (display->fd >= 0) Sys().close(display->fd);
+  if (display->fd >= 0) {
+    // A run cut short (out of memory) still leaves the terminal as it was.
+    if (!display->finished) WriteAll(display->fd, "\x1b[39m\r\n");
+    posix::ReleaseTerminal();
+    Sys().close(display->fd);
+  }
   delete display;
 }
 
@@ -71,6 +80,7 @@ DisplayHandle OpenDisplay() {
   const int fd = Sys().openat(AT_FDCWD, "/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC, 0);
   if (fd < 0) return display;
   display->fd = fd;
+  posix::GuardTerminal(fd);
   display->draw = DrawAnsi;
   display->finish = FinishAnsi;
   return display;
