@@ -90,7 +90,7 @@ Outcome WriteUploadList(platform::Disk& disk, const Config& config, std::string_
   const std::string ct(conference_text);
   const std::string files_name = "FILES." + ct;
   TextReader reader;
-  if (const int err = OpenReader(disk, files_name, reader); err != platform::kOk)
+  if (const int err = platform::OpenInput(disk, files_name, reader.file); err != platform::kOk)
     return RuntimeError(err, site::kFilesOpen);
   ListBox box;
   UploadRecord record;
@@ -104,7 +104,10 @@ Outcome WriteUploadList(platform::Disk& disk, const Config& config, std::string_
   } while (!record.IsLast);
   platform::Close(reader.file);
 
-  const std::string size_text = SizeText(ReadSizeTotal(disk, "SIZE." + ct));
+  SizeTotal total;
+  if (const int err = ReadSizeTotal(disk, "SIZE." + ct, total); err != platform::kOk)
+    return RuntimeError(err, err == platform::kReadFault ? site::kSizesRead : site::kSizesOpen);
+  const std::string size_text = SizeText(total);
   if (lines_done % 4 != 0) Put(box.writer, kLineEnd);
   Put(box.writer, CreditRule(config, kBottomLeft, kBottomRight));
   Put(box.writer, kLineEnd);
