@@ -1,12 +1,41 @@
 // uploads: writes the board's display file of today's uploads to one conference.
+#include <cstdlib>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "run/run.h"
 
+namespace {
+
+// Memory held back from the start, given back when the heap runs out: the
+// failure itself needs a little to be thrown and reported. Taken with malloc,
+// which fails with a null pointer: even the nothrow new throws inside.
+constexpr size_t kReserveBytes = 32 * 1024;
+void* reserve = nullptr;
+
+void ReleaseReserve() {
+  std::free(reserve);
+  reserve = nullptr;
+  std::set_new_handler(nullptr);  // the next failure throws
+}
+
+void ReportHeapOverflow() {
+  // Formatted in place: there may be no memory for a string.
+  char buffer[48];
+  platform::WriteStdout(RuntimeErrorText(RuntimeError(kHeapOverflow, site::kHeap), buffer));
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   platform::GuardSignals();
+  reserve = std::malloc(kReserveBytes);
+  if (reserve == nullptr) {
+    ReportHeapOverflow();
+    return kHeapOverflow;
+  }
+  std::set_new_handler(ReleaseReserve);
   bool reported = false;
   int exit_code = 0;
   try {
@@ -19,13 +48,12 @@ int main(int argc, char** argv) {
     exit_code = end.exit_code;
     FinishConsole(console);
   } catch (const std::bad_alloc&) {
-    // Memory ran out outside the run's stages. The line is formatted in
-    // place: there may be no memory for a string.
+    // Memory ran out outside the run's stages.
     if (!reported) {
-      char buffer[48];
-      platform::WriteStdout(RuntimeErrorText(RuntimeError(kHeapOverflow, site::kHeap), buffer));
+      ReportHeapOverflow();
       exit_code = kHeapOverflow;
     }
   }
+  std::free(reserve);
   return exit_code;
 }
