@@ -516,7 +516,7 @@ int Erase(Disk& disk, std::string_view name) {
     struct stat link {};
     if (path.empty() || Sys().fstatat(disk.dir, path.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(link.st_mode))
       return kFileNotFound;
-    // A link to nothing: the link itself goes.
+    st = link;  // a link to nothing: the link itself goes
   }
   if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && ReadOnlyAttribute(st))) return kAccessDenied;
   if (Sys().unlinkat(disk.dir, path.c_str(), 0) != 0) return errno == ENOENT ? kFileNotFound : kAccessDenied;
