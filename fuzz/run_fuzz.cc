@@ -177,7 +177,7 @@ struct Layout {
     return text;
   }
 
-  std::string List(const std::vector<fuzz::ModelLine>& lines, int64_t total) const {
+  std::string List(const std::vector<fuzz::ModelLine>& lines, fuzz::Wide total) const {
     std::string out = Title() + std::string(kCrLf) + std::string(kCrLf) + Top("\xDA", "\xBF") + std::string(kCrLf);
     const std::string row_start = k2 + "\xB3 " + k4 + "\xAF ";
     const std::string separator = k4 + " \xED ";
@@ -479,7 +479,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Layout layout{values[0], values[1], values[2], values[3], values[4], values[5]};
   std::string expected, outcome;
   if (Readable(files_kind)) {
-    const int64_t total = Readable(size_kind) ? fuzz::ModelSizeTotal(parts[3]) : 0;
+    const fuzz::Wide total = Readable(size_kind) ? fuzz::ModelSizeTotal(parts[3]) : 0;
     // A line whose bare name has no byte above the blank is no upload.
     std::vector<fuzz::ModelLine> records;
     for (fuzz::ModelLine& line : fuzz::ModelLines(parts[2], fuzz::kFilesLineWidth)) {

@@ -21,7 +21,7 @@ ctest --preset asan -j "$jobs"
 echo "== valgrind memcheck on the runs of the real binary"
 logs=$(mktemp -d)
 UPLOADS_WRAPPER="valgrind -q --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite --log-file=$logs/memcheck-%p.log" \
-  ctest --preset default -j "$jobs" -L 'e2e|fault|view'
+  ctest --preset default -j "$jobs" -L 'e2e|fault|view|hostile'
 if find "$logs" -name 'memcheck-*.log' -size +0 | grep -q .; then
   cat "$logs"/memcheck-*.log
   echo "valgrind reported errors" >&2

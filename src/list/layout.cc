@@ -93,7 +93,7 @@ Outcome WriteUploadList(platform::Disk& disk, const Config& config, std::string_
                         uint64_t& entries) {
   const std::string ct(conference_text);
   TextReader reader;
-  if (const int err = OpenReader(disk, "FILES." + ct, reader); err != platform::kOk)
+  if (const int err = platform::OpenInput(disk, "FILES." + ct, reader.file); err != platform::kOk)
     return RuntimeError(err, site::kFilesOpen);
   ListBox box;
   UploadRecord record;
@@ -109,7 +109,10 @@ Outcome WriteUploadList(platform::Disk& disk, const Config& config, std::string_
   entries = listed;
   if (listed == 0) return WriteEmptyDayList(disk, config, conference_text);
 
-  const std::string size_text = SizeText(ReadSizeTotal(disk, "SIZE." + ct));
+  SizeTotal total;
+  if (const int err = ReadSizeTotal(disk, "SIZE." + ct, total); err != platform::kOk)
+    return RuntimeError(err, err == platform::kReadFault ? site::kSizesRead : site::kSizesOpen);
+  const std::string size_text = SizeText(total);
   if (box.column != 0) CompleteRow(box);
   Put(box.writer, CreditRule(config, kBottomLeft, kBottomRight));
   Put(box.writer, kLineEnd);

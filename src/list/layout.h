@@ -80,6 +80,8 @@ inline Outcome WriteCell(platform::Disk& disk, const Config& config, std::string
 
 // The list stage: reads FILES.<n> and SIZE.<n> and writes UPLOADS.<n>.
 // `entries` is the number of files listed; a FILES.<n> without any upload
-// gets the empty-day list instead (SIZE.<n> is then not read).
+// gets the empty-day list instead (SIZE.<n> is then not read). Either work
+// file refused by platform::OpenInput, or failing to read, ends the run; a
+// missing SIZE.<n> sums to 0.
 Outcome WriteUploadList(platform::Disk& disk, const Config& config, std::string_view conference_text,
                         uint64_t& entries);

@@ -15,6 +15,7 @@
 #include "platform/ansi.h"
 #include "platform/platform.h"
 #include "platform/posix_calls.h"
+#include "platform/posix_signals.h"
 
 namespace platform {
 
@@ -25,6 +26,7 @@ struct Display {
   void (*report)(Display& display, const Screen& screen) = nullptr;
   int fd = -1;  // the terminal
   AnsiState state;
+  bool finished = false;  // the last drawing has given the terminal its colours back
 };
 
 namespace {
@@ -60,6 +62,8 @@ void FinishAnsi(Display& d, const Screen& screen) {
   std::string out = RenderChanges(screen, d.state);
   out += RenderFinish(screen, d.state);
   WriteAll(d.fd, out);
+  d.finished = true;
+  posix::ReleaseTerminal();
 }
 
 // A small file of /proc, whole; empty when it cannot be read.
@@ -92,7 +96,13 @@ unsigned long long ControllingTerminal() {
 }  // namespace
 
 void DisplayDeleter::operator()(Display* display) const {
-  if (display->fd >= 0) Sys().close(display->fd);
+  if (display->fd >= 0) {
+    // A run cut short (out of memory) still leaves the terminal as it was.
+    if (!display->finished && display->draw == DrawAnsi)
+      WriteAll(display->fd, display->state.colours ? "\x1b[39m\r\n" : "\r\n");
+    posix::ReleaseTerminal();
+    Sys().close(display->fd);
+  }
   delete display;
 }
 
@@ -120,6 +130,7 @@ DisplayHandle OpenDisplay() {
   }
   const char* no_colour = std::getenv("NO_COLOR");
   display->state.colours = no_colour == nullptr || *no_colour == '\0';
+  posix::GuardTerminal(fd);
   display->draw = DrawAnsi;
   display->finish = FinishAnsi;
   return display;

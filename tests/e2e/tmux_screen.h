@@ -58,5 +58,15 @@ struct TerminalOptions {
 TerminalScreen RunOnTerminal(const std::vector<std::string>& args, const std::string& cwd,
                              const TerminalOptions& options = {});
 
+// What the shell prints behind a run that RunOnTerminalAndSignal ends: it
+// shows in which colour and where the run left the terminal.
+inline constexpr const char* kAfterTheRun = "AFTER";
+
+// Runs the binary as RunOnTerminal does, and sends it `signal` as soon as it
+// writes its list in the directory `lists`; then the shell prints
+// kAfterTheRun. `sent` tells whether the signal was sent before the run ended.
+TerminalScreen RunOnTerminalAndSignal(const std::vector<std::string>& args, const std::string& cwd,
+                                      const std::string& lists, int signal, bool& sent);
+
 // Every non-blank cell of columns [first, last] of a row has the colour.
 ::testing::AssertionResult InColour(const TerminalScreen& screen, int row, int first, int last, int colour);
