@@ -49,6 +49,17 @@
 
 namespace {
 
+// The 80 bytes of a row of the screen model.
+std::string RowText(const Screen& s, int row) {
+  std::string text;
+  for (int column = 1; column <= kScreenColumns; ++column) text += static_cast<char>(CellAt(s, column, row).ch);
+  return text;
+}
+
+}  // namespace
+
+namespace {
+
 using Tree = std::map<std::string, fuzz::Entry>;
 
 constexpr std::string_view kSeparator = "|#|";
@@ -166,7 +177,7 @@ struct Layout {
     return text;
   }
 
-  std::string List(const std::vector<fuzz::ModelLine>& lines, int64_t total) const {
+  std::string List(const std::vector<fuzz::ModelLine>& lines, fuzz::Wide total) const {
     std::string out = Title() + std::string(kCrLf) + std::string(kCrLf) + Top("\xDA", "\xBF") + std::string(kCrLf);
     const std::string row_start = k2 + "\xB3 " + k4 + "\xAF ";
     const std::string separator = k4 + " \xED ";
@@ -306,7 +317,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string config_path = root + "/UPL.CNF";
   fuzz::WriteBytes(config_path, config_bytes);
 
-  const int32_t conference = fuzz::ModelConvert(argument);
+  // The conference: a number in 32 bits, blanks in front; else refused.
+  size_t blanks = 0;
+  while (blanks < argument.size() && argument[blanks] == ' ') ++blanks;
+  const std::optional<int64_t> number = fuzz::ModelNumber(argument.substr(blanks), INT32_MIN, INT32_MAX);
+  const int32_t conference = static_cast<int32_t>(number.value_or(0));
   const std::string n = std::to_string(conference);
 
   // The work files of the list directory.
@@ -443,7 +458,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   if (!usual_path) return 0;
-  if (conference > high) {
+  if (!number || conference < 0 || conference > high) {
     FUZZ_CHECK(!end.runtime_error && end.exit_code == 2);
     return 0;
   }
@@ -464,10 +479,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Layout layout{values[0], values[1], values[2], values[3], values[4], values[5]};
   std::string expected, outcome;
   if (Readable(files_kind)) {
-    const int64_t total = Readable(size_kind) ? fuzz::ModelSizeTotal(parts[3]) : 0;
-    const std::vector<fuzz::ModelLine> records = fuzz::ModelLines(parts[2], fuzz::kFilesLineWidth);
-    expected = layout.List(records, total);
-    outcome = "DONE - " + std::to_string(records.size()) + " Files Found for conference [" + n + "]";
+    const fuzz::Wide total = Readable(size_kind) ? fuzz::ModelSizeTotal(parts[3]) : 0;
+    // A line whose bare name has no byte above the blank is no upload.
+    std::vector<fuzz::ModelLine> records;
+    for (fuzz::ModelLine& line : fuzz::ModelLines(parts[2], fuzz::kFilesLineWidth)) {
+      const std::string name = fuzz::ModelExtractName(line.text);
+      if (std::any_of(name.begin(), name.end(), [](char ch) { return static_cast<unsigned char>(ch) > 0x20; }))
+        records.push_back(std::move(line));
+    }
+    if (records.empty()) {
+      expected = layout.EmptyDay(values[6]);
+      outcome = "DONE - NO Files found for conference [" + n + "]";
+    } else {
+      expected = layout.List(records, total);
+      outcome = "DONE - " + std::to_string(records.size()) + " Files Found for conference [" + n + "]";
+    }
   } else {
     expected = layout.EmptyDay(values[6]);
     outcome = "DONE - NO Files found for conference [" + n + "]";

@@ -1,6 +1,6 @@
-// The size reader over a SIZE file of any bytes: the total is the sum of the
-// first word of every line as the size rules give it, held at the ends of the
-// 64-bit range, and the file is only read, even when it is read-only.
+// The size reader over a SIZE file of any bytes: the total is the exact sum of
+// the first word of every line as the size rules give it, shown with all its
+// digits, and the file is only read, even when it is read-only.
 #include "list/sizes.h"
 
 #include <cstddef>
@@ -22,14 +22,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = fuzz::ScratchDir() + "/SIZE.3";
   fuzz::WriteBytes(path, bytes, (data[0] & 0x40) ? 0444 : 0644);
   const int free_fd = fuzz::LowestFreeDescriptor();
-  int64_t total = 0;
+  SizeTotal total;
+  int error = -1;
   {
     platform::DiskHandle disk_handle = platform::NewDisk();
     platform::Disk& disk = *disk_handle;
-    total = ReadSizeTotal(disk, path);
+    error = ReadSizeTotal(disk, path, total);
   }
   FUZZ_CHECK(fuzz::LowestFreeDescriptor() == free_fd);
-  FUZZ_CHECK(total == fuzz::ModelSizeTotal(bytes));
+  FUZZ_CHECK(error == 0);
+  const fuzz::Wide model = fuzz::ModelSizeTotal(bytes);
+  FUZZ_CHECK(total.low == static_cast<uint64_t>(model) && total.high == static_cast<int64_t>(model >> 64));
+  FUZZ_CHECK(FormatThousands(total) == fuzz::ModelThousands(model));
   FUZZ_CHECK(fuzz::ReadBytes(path) == bytes);
   return 0;
 }

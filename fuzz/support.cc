@@ -152,7 +152,7 @@ std::map<std::string, Entry> Snapshot(const std::string& root) {
 bool IsDosError(int n) {
   using namespace platform;
   return n == kFileNotFound || n == kPathNotFound || n == kTooManyOpenFiles || n == kAccessDenied ||
-         n == kReadFault || n == kWriteFault;
+         n == kReadFault || n == kWriteFault || n == 203;
 }
 
 std::string Upper(std::string_view text) {
@@ -171,7 +171,7 @@ std::string OneLine(std::string_view text) {
 
 std::vector<ModelLine> ModelLines(std::string_view b, size_t capacity, size_t max_lines) {
   std::vector<ModelLine> lines;
-  size_t pos = 0;
+  size_t pos = b.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;  // a byte order mark is passed over
   do {
     ModelLine line;
     const size_t start = pos;
@@ -239,10 +239,10 @@ int32_t ModelConvert(std::string_view text) {
   return static_cast<int32_t>(ModelNumber(text.substr(i), INT32_MIN, INT32_MAX).value_or(0));
 }
 
-int64_t ModelSizeTotal(std::string_view b) {
+Wide ModelSizeTotal(std::string_view b) {
   auto byte = [&](size_t i) { return static_cast<unsigned char>(b[i]); };
-  size_t pos = 0;
-  int64_t total = 0;
+  size_t pos = b.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;  // a byte order mark is passed over
+  Wide total = 0;
   do {
     while (pos < b.size() && byte(pos) <= 0x20 && byte(pos) != 0x1A) ++pos;
     int64_t value = 0;
@@ -251,9 +251,7 @@ int64_t ModelSizeTotal(std::string_view b) {
       while (pos < b.size() && byte(pos) > 0x20) ++pos;
       value = ModelNumber(b.substr(start, pos - start), INT64_MIN, INT64_MAX).value_or(0);
     }
-    int64_t sum = 0;
-    if (__builtin_add_overflow(total, value, &sum)) sum = value > 0 ? INT64_MAX : INT64_MIN;
-    total = sum;
+    total += value;
     while (pos < b.size() && byte(pos) != 0x1A) {
       const unsigned char c = byte(pos++);
       if (c == '\n') break;
@@ -266,15 +264,19 @@ int64_t ModelSizeTotal(std::string_view b) {
   return total;
 }
 
-std::string ModelThousands(int64_t value) {
-  char digits[32];
-  std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(value));
+std::string ModelThousands(Wide value) {
+  // The magnitude's digits from the last, then turned round.
+  std::string digits;
+  const bool negative = value < 0;
+  __extension__ typedef unsigned __int128 Magnitude;
+  Magnitude magnitude = negative ? -static_cast<Magnitude>(value) : static_cast<Magnitude>(value);
+  do {
+    digits += static_cast<char>('0' + static_cast<int>(magnitude % 10));
+    magnitude /= 10;
+  } while (magnitude != 0);
+  std::reverse(digits.begin(), digits.end());
   std::string_view d(digits);
-  std::string sign;
-  if (d[0] == '-') {
-    sign = "-";
-    d.remove_prefix(1);
-  }
+  const std::string sign = negative ? "-" : "";
   std::string grouped;
   const size_t head = d.size() % 3 == 0 ? 3 : d.size() % 3;
   grouped.append(d.substr(0, head));

@@ -43,7 +43,8 @@ struct Entry {
 // Every entry under `root`, by path relative to it.
 std::map<std::string, Entry> Snapshot(const std::string& root);
 
-// The DOS error numbers a failed file step ends the run with.
+// The DOS error numbers a failed file step ends the run with, and 203, the
+// heap's, for memory that ran out.
 bool IsDosError(int number);
 
 std::string Upper(std::string_view text);
@@ -73,11 +74,13 @@ std::vector<ModelLine> ModelLines(std::string_view bytes, size_t capacity, size_
 std::optional<int64_t> ModelNumber(std::string_view word, int64_t min, int64_t max);
 // Blanks in front skipped, then a 32-bit number; anything else is 0.
 int32_t ModelConvert(std::string_view text);
+// A number wider than any sum of a SIZE file's sizes can grow.
+__extension__ typedef __int128 Wide;
 // SIZE.<n>: the first word of every line summed, a word that is no number
-// adding 0, the sum held at the ends of the 64-bit range.
-int64_t ModelSizeTotal(std::string_view bytes);
+// adding 0, the sum exact.
+Wide ModelSizeTotal(std::string_view bytes);
 // Digits in groups of three joined by ".", the sign in front.
-std::string ModelThousands(int64_t value);
+std::string ModelThousands(Wide value);
 // Every "@" takes itself and the next three characters out; the character
 // behind them is kept as it is, even an "@".
 std::string ModelStripCodes(std::string_view text);

@@ -1,5 +1,6 @@
 // The size total's text: the digits in groups of three joined by ".", the
-// sign in front, and right-aligned in 10 columns unless it is longer.
+// sign in front, and right-aligned in 10 columns unless it is longer; for
+// 64-bit values and for the wide totals of 128 bits.
 #include "list/sizes.h"
 
 #include <cstddef>
@@ -33,8 +34,18 @@ void Check(int64_t value) {
   }
   FUZZ_CHECK(text == fuzz::ModelThousands(value));
 
-  const std::string padded = SizeText(value);
+  const std::string padded = SizeText(TotalOf(value));
   FUZZ_CHECK(padded == (text.size() < 10 ? std::string(10 - text.size(), ' ') + text : text));
+}
+
+// A total of 128 bits, as a SIZE file's sum may grow: every digit shown.
+void CheckWide(uint64_t high, uint64_t low) {
+  const SizeTotal total{low, static_cast<int64_t>(high)};
+  const fuzz::Wide value = static_cast<fuzz::Wide>(static_cast<int64_t>(high)) * (fuzz::Wide{1} << 64) +
+                           static_cast<fuzz::Wide>(low);
+  const std::string text = FormatThousands(total);
+  FUZZ_CHECK(text == fuzz::ModelThousands(value));
+  FUZZ_CHECK(SizeText(total) == (text.size() < 10 ? std::string(10 - text.size(), ' ') + text : text));
 }
 
 }  // namespace
@@ -49,6 +60,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(value);
     // Small values too, where most real totals lie.
     Check(value % 1000000000);
+    // This word as the high one of a wide total, the one before as the low.
+    if (i >= 8) {
+      uint64_t low = 0;
+      for (size_t k = 0; k < 8; ++k) low = low << 8 | data[i - 8 + k];
+      CheckWide(bits, low);
+      CheckWide(bits % 4, low);  // just past the 64-bit range
+    }
   }
   if (size % 8 != 0) {
     uint64_t bits = 0;

@@ -7,8 +7,8 @@
 #
 #   scripts/bench.sh
 #
-# Needs cmake, a C++20 compiler, awk, setsid, hyperfine and GNU time
-# (apt-get install -y hyperfine time; run as root it installs them itself).
+# Needs cmake, a C++20 compiler, awk, setsid, hyperfine and GNU time;
+# scripts/deps.sh bench installs what is missing (as root or through sudo).
 # Boards and results go to bench/work/, the Release build to build-bench/.
 # Settings: BENCH_SIZES ("10 10000 1000000"), BENCH_WARMUP (3), BENCH_RUNS
 # (at least this many timed runs, 10), BENCH_JOBS (build jobs).
@@ -33,21 +33,8 @@ fail() {
 }
 
 # --- tools -------------------------------------------------------------------
+"$root/scripts/deps.sh" bench || exit 2
 gnu_time=/usr/bin/time
-have_tools() {
-  command -v hyperfine >/dev/null && [ -x "$gnu_time" ] && "$gnu_time" --version 2>&1 | grep -q GNU
-}
-if ! have_tools; then
-  if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
-    echo "== installing hyperfine and GNU time"
-    apt-get install -y -q hyperfine time >/dev/null 2>&1 ||
-      { apt-get update -q >/dev/null && apt-get install -y -q hyperfine time >/dev/null; } || true
-  fi
-  if ! have_tools; then
-    echo "hyperfine and GNU time are needed: apt-get install -y hyperfine time" >&2
-    exit 2
-  fi
-fi
 for tool in cmake awk setsid; do
   command -v "$tool" >/dev/null || { echo "$tool is needed (apt-get install -y cmake g++ util-linux)" >&2; exit 2; }
 done
@@ -121,6 +108,7 @@ mib() { awk -v k="$1" 'BEGIN { printf "%.2f MiB", k / 1024 }'; }
 grouped() { echo "$1" | sed -e ':a' -e 's/\([0-9]\)\([0-9]\{3\}\)\($\|,\)/\1,\2\3/' -e 'ta'; }
 
 declare -A t_utility t_cat peak
+largest=${sizes##* }
 
 # --- list boards -------------------------------------------------------------
 for n in $sizes; do
@@ -143,6 +131,18 @@ for n in $sizes; do
   t_cat[$n]=$med_b
   check_list "$board" "$n"
 
+  # What the flush to the disk costs on this machine: the utility writes a
+  # new file, flushes it and renames it over the list; so does the copy here,
+  # with and without the flush (sync FILE).
+  if [ "$n" = "$largest" ]; then
+    three_rounds "$board" "$work/times-flush-$n" "$runs" \
+      flushed "sh -c 'cd lists && cat FILES.3 SIZE.3 > copy.new && sync copy.new && exec mv copy.new copy'" \
+      unflushed "sh -c 'cd lists && cat FILES.3 SIZE.3 > copy.new && exec mv copy.new copy'" ||
+      fail "hyperfine failed on the flushed copy"
+    t_flushed=$med_a
+    t_unflushed=$med_b
+  fi
+
   # Peak resident memory of three runs, the largest.
   max=0
   for _ in 1 2 3; do
@@ -153,7 +153,7 @@ for n in $sizes; do
   done
   peak[$n]=$max
   echo "peak memory: $max KiB"
-  rm -f "$board/lists/copy"
+  rm -f "$board/lists/copy" "$board/lists/copy.new"
 done
 
 # --- the sweep ---------------------------------------------------------------
@@ -203,8 +203,11 @@ echo "(sweeps: HighConference 2000000000 against HighConference 0; \"same\": bot
 echo " \"old\": the first also erases 42 old lists of other nights)"
 
 echo
+echo "(the flush: a new copy of the inputs at $(grouped "$largest") uploads, flushed and renamed, $(ms "$t_flushed"),"
+echo " unflushed $(ms "$t_unflushed"): $(awk -v a="$t_flushed" -v b="$t_unflushed" 'BEGIN { printf "%.2f ms", (a - b) * 1000 }') for the flush, which the utility pays for its list too)"
+
+echo
 echo "targets:"
-largest=${sizes##* }
 smallest=${sizes%% *}
 r=$(ratio "${t_utility[$largest]}" "${t_cat[$largest]}")
 v=$(verdict "$r <= 3")

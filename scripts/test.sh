@@ -3,6 +3,7 @@
 # build, the runs of the real binary under valgrind's memcheck, and a short
 # run of every fuzz target.
 set -euo pipefail
+"$(dirname "$0")/deps.sh" test
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 export LANG=C.UTF-8
@@ -20,13 +21,17 @@ ctest --preset asan -j "$jobs"
 echo "== valgrind memcheck on the runs of the real binary"
 logs=$(mktemp -d)
 UPLOADS_WRAPPER="valgrind -q --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite --log-file=$logs/memcheck-%p.log" \
-  ctest --preset default -j "$jobs" -L 'e2e|fault'
+  ctest --preset default -j "$jobs" -L 'e2e|fault|view|hostile'
 if find "$logs" -name 'memcheck-*.log' -size +0 | grep -q .; then
   cat "$logs"/memcheck-*.log
   echo "valgrind reported errors" >&2
   exit 1
 fi
 rm -rf "$logs"
+
+echo "== the Debian package"
+# As root (CI) it is installed, used and removed again as well.
+if [ "$(id -u)" = 0 ]; then scripts/package.sh --install; else scripts/package.sh; fi
 
 if [ -x scripts/fuzz.sh ]; then
   echo "== fuzz targets, a short bounded run each"

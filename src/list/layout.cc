@@ -1,7 +1,5 @@
 #include "list/layout.h"
 
-#include <utility>
-
 #include "list/emptyday.h"
 #include "list/sizes.h"
 
@@ -81,42 +79,41 @@ Outcome StartBox(platform::Disk& disk, const Config& config, std::string_view co
   return std::nullopt;
 }
 
-void CompleteRow(const ListBox& box, int cell, std::string& entry) {
-  const int64_t e = static_cast<int64_t>(entry.size());
+void CompleteRow(ListBox& box) {
+  const int64_t e = static_cast<int64_t>(box.last_cell);
+  const int cell = box.column;
   const int64_t start = cell == 1 ? e : cell == 2 ? 2 * e - 9 : 3 * e - 18;
-  if (start <= 76) entry.append(static_cast<size_t>(77 - start), ' ');
-  entry += box.row_end;
+  if (start <= 76) Put(box.writer, std::string(static_cast<size_t>(77 - start), ' '));
+  Put(box.writer, box.row_end);
+  Put(box.writer, kLineEnd);
+  box.column = 0;
 }
 
 Outcome WriteUploadList(platform::Disk& disk, const Config& config, std::string_view conference_text,
                         uint64_t& entries) {
   const std::string ct(conference_text);
   TextReader reader;
-  if (const int err = OpenReader(disk, "FILES." + ct, reader); err != platform::kOk)
+  if (const int err = platform::OpenInput(disk, "FILES." + ct, reader.file); err != platform::kOk)
     return RuntimeError(err, site::kFilesOpen);
   ListBox box;
-  // One upload is read ahead: only the next one, or the end, tells whether
-  // this one is the last and completes its row.
-  UploadRecord record, next;
+  UploadRecord record;
   std::string scratch;
   uint64_t listed = 0;
-  bool more = ReadUpload(reader, config, scratch, record);
-  while (more) {
-    more = ReadUpload(reader, config, scratch, next);
-    if (reader.error != 0) return RuntimeError(reader.error, site::kFilesRead);
-    record.IsLast = !more;
+  while (ReadUpload(reader, config, scratch, record)) {
     if (auto end = WriteCell(disk, config, conference_text, box, record)) return end;
     if (box.writer.error != 0) return RuntimeError(box.writer.error, site::kListWrite);
     ++listed;
-    std::swap(record, next);
   }
   if (reader.error != 0) return RuntimeError(reader.error, site::kFilesRead);
   platform::Close(reader.file);
   entries = listed;
   if (listed == 0) return WriteEmptyDayList(disk, config, conference_text);
 
-  const std::string size_text = SizeText(ReadSizeTotal(disk, "SIZE." + ct));
-  if (listed % 4 != 0) Put(box.writer, kLineEnd);
+  SizeTotal total;
+  if (const int err = ReadSizeTotal(disk, "SIZE." + ct, total); err != platform::kOk)
+    return RuntimeError(err, err == platform::kReadFault ? site::kSizesRead : site::kSizesOpen);
+  const std::string size_text = SizeText(total);
+  if (box.column != 0) CompleteRow(box);
   Put(box.writer, CreditRule(config, kBottomLeft, kBottomRight));
   Put(box.writer, kLineEnd);
   Put(box.writer, kLineEnd);

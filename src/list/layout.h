@@ -44,6 +44,7 @@ struct ListBox {
   TextWriter writer;
   bool started = false;  // the file is created with the first record
   int column = 0;        // cells on the open row, 0 to 3
+  size_t last_cell = 0;  // the length of the last cell written
   std::string row_start, cell_separator, row_end;
 };
 
@@ -51,23 +52,24 @@ struct ListBox {
 // the first row.
 Outcome StartBox(platform::Disk& disk, const Config& config, std::string_view conference_text, ListBox& box);
 
-// The last row's blanks and right edge, counted on the assumption of
-// four-character colour codes: E is the cell's length in characters. The
-// start value is a plain number: a cell too long for the row gets no blanks.
-void CompleteRow(const ListBox& box, int cell, std::string& entry);
+// Ends a last row of one to three cells: blanks to the width of a full row
+// and the right edge, counted on the assumption of four-character colour
+// codes from E, the last cell's length in characters. The start value is a
+// plain number: a cell too long for the row gets no blanks.
+void CompleteRow(ListBox& box);
 
-// Places one record's cell in the box; the last record completes its row.
+// Places one record's cell in the box.
 // Inline: an empty Outcome returned from a call per cell goes through memory
 // and costs a stall each time.
 inline Outcome WriteCell(platform::Disk& disk, const Config& config, std::string_view conference_text,
-                         ListBox& box, UploadRecord& record) {
+                         ListBox& box, const UploadRecord& record) {
   if (!box.started) {
     if (auto end = StartBox(disk, config, conference_text, box)) return end;
   }
   const int cell = ++box.column;
-  if (record.IsLast && cell < 4) CompleteRow(box, cell, record.Entry);
   Put(box.writer, cell == 1 ? box.row_start : box.cell_separator);
   Put(box.writer, record.Entry);
+  box.last_cell = record.Entry.size();
   if (cell == 4) {
     Put(box.writer, box.row_end);
     Put(box.writer, kLineEnd);
@@ -78,6 +80,8 @@ inline Outcome WriteCell(platform::Disk& disk, const Config& config, std::string
 
 // The list stage: reads FILES.<n> and SIZE.<n> and writes UPLOADS.<n>.
 // `entries` is the number of files listed; a FILES.<n> without any upload
-// gets the empty-day list instead (SIZE.<n> is then not read).
+// gets the empty-day list instead (SIZE.<n> is then not read). Either work
+// file refused by platform::OpenInput, or failing to read, ends the run; a
+// missing SIZE.<n> sums to 0.
 Outcome WriteUploadList(platform::Disk& disk, const Config& config, std::string_view conference_text,
                         uint64_t& entries);

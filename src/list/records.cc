@@ -43,7 +43,10 @@ void PutUpperWord(const char* from, char* entry) {
 }  // namespace
 
 void MakeEntry(std::string_view line, const Config& config, UploadRecord& record) {
-  const std::string_view name = ExtractName(line);
+  MakeEntryOfName(ExtractName(line), config, record);
+}
+
+void MakeEntryOfName(std::string_view name, const Config& config, UploadRecord& record) {
   const size_t n = name.size();
   const size_t pad = n < kNameWidth ? kNameWidth - n : 0;
   const size_t width = pad + n;
@@ -86,8 +89,9 @@ void MakeEntry(std::string_view line, const Config& config, UploadRecord& record
 }
 
 bool IsUpload(std::string_view name) {
-  for (char c : name)
-    if (static_cast<unsigned char>(c) > 0x20) return true;
+  // From the end: a name's last byte is a visible one nearly always.
+  for (size_t i = name.size(); i-- > 0;)
+    if (static_cast<unsigned char>(name[i]) > 0x20) return true;
   return false;
 }
 
@@ -96,8 +100,8 @@ bool ReadUpload(TextReader& reader, const Config& config, std::string& scratch, 
   for (;;) {
     const std::string_view line = ReadLineView(reader, scratch, kFilesLineCapacity);
     if (reader.error != 0) return false;
-    if (IsUpload(ExtractName(line))) {
-      MakeEntry(line, config, record);
+    if (const std::string_view name = ExtractName(line); IsUpload(name)) {
+      MakeEntryOfName(name, config, record);
       return true;
     }
     if (AtEnd(reader)) return false;

@@ -16,7 +16,6 @@ inline constexpr size_t kNameWidth = 12;
 
 struct UploadRecord {
   std::string Entry;        // the list cell: Klor1 "[" Klor3 name Klor1 "]"
-  bool IsLast = false;      // the last upload of FILES.<n>: it completes its row
 };
 
 // The bare file name of a FILES line: a drive (a letter and ":") in front
@@ -27,11 +26,13 @@ std::string_view ExtractName(std::string_view line);
 // Fills the record's Entry from one line: the bare name upper case,
 // right-aligned in 12 columns, between the brackets.
 void MakeEntry(std::string_view line, const Config& config, UploadRecord& record);
+// The same from the bare name itself.
+void MakeEntryOfName(std::string_view name, const Config& config, UploadRecord& record);
 
 // True when a bare name holds a byte above the blank: a line without one (an
 // empty line, blanks, a path ending in a separator) is no upload.
 bool IsUpload(std::string_view name);
 
 // Reads lines up to the next upload and makes its Entry; false when the file
-// (or a read failure, in reader.error) ends first. IsLast is left as it was.
+// (or a read failure, in reader.error) ends first.
 bool ReadUpload(TextReader& reader, const Config& config, std::string& scratch, UploadRecord& record);

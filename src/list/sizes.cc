@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "util/files.h"
 #include "util/number.h"
 #include "util/textio.h"
 
@@ -33,12 +32,6 @@ int64_t ReadOneSize(TextReader& r) {
   return Finish(scan, INT64_MIN, INT64_MAX).value_or(0);
 }
 
-int64_t SaturatingAdd(int64_t a, int64_t b) {
-  if (b > 0 && a > INT64_MAX - b) return INT64_MAX;
-  if (b < 0 && a < INT64_MIN - b) return INT64_MIN;
-  return a + b;
-}
-
 // How many of the eight bytes of a word, from its first, are decimal digits.
 int LeadingDigits(uint64_t word) {
   constexpr uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0u;
@@ -63,7 +56,7 @@ uint64_t DigitsValue(uint64_t word, int digits) {
 // them, summed straight from the buffer while the next line starts in it too.
 // The general reading takes over at anything else, a Ctrl-Z included, and
 // reads on as if it had read these lines itself.
-void SumPlainLines(TextReader& r, int64_t& total) {
+void SumPlainLines(TextReader& r, SizeTotal& total) {
   if constexpr (std::endian::native != std::endian::little) return;
   const char* const data = r.buffer.data();
   const char* const end = data + r.len;
@@ -93,7 +86,9 @@ void SumPlainLines(TextReader& r, int64_t& total) {
     } else {
       break;
     }
-    total = SaturatingAdd(total, static_cast<int64_t>(value));
+    // Never negative: only the carry reaches the high word.
+    total.low += value;
+    total.high += total.low < value;
     p = q;
   }
   r.pos = static_cast<size_t>(p - data);
@@ -101,36 +96,56 @@ void SumPlainLines(TextReader& r, int64_t& total) {
 
 }  // namespace
 
-int64_t ReadSizeTotal(platform::Disk& disk, std::string_view name) {
-  if (!FileReadable(disk, name)) return 0;
+int ReadSizeTotal(platform::Disk& disk, std::string_view name, SizeTotal& total) {
+  total = {};
   TextReader reader;
-  if (OpenReader(disk, name, reader) != platform::kOk) return 0;
-  int64_t total = 0;
+  if (const int err = platform::OpenInput(disk, name, reader.file); err != platform::kOk)
+    return err == platform::kFileNotFound ? platform::kOk : err;
   do {
     SumPlainLines(reader, total);
-    total = SaturatingAdd(total, ReadOneSize(reader));
+    Add(total, ReadOneSize(reader));
     SkipLine(reader);
   } while (!AtEnd(reader));
   platform::Close(reader.file);
-  return total;
+  return reader.error;
 }
 
-std::string FormatThousands(int64_t value) {
-  char buffer[24];
-  std::string_view digits = DecimalText(value, buffer);
-  std::string text;
-  if (digits[0] == '-') {
-    text += '-';
-    digits.remove_prefix(1);
+std::string FormatThousands(const SizeTotal& value) {
+  // The magnitude in four 32-bit limbs, most significant first, divided by
+  // ten limb by limb for each digit: 39 digits at most.
+  const bool negative = value.high < 0;
+  uint64_t high = static_cast<uint64_t>(value.high);
+  uint64_t low = value.low;
+  if (negative) {
+    low = ~low + 1;
+    high = ~high + (low == 0);
   }
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) text += '.';
+  uint32_t limbs[4] = {static_cast<uint32_t>(high >> 32), static_cast<uint32_t>(high), static_cast<uint32_t>(low >> 32),
+                       static_cast<uint32_t>(low)};
+  char digits[40];
+  size_t count = 0;
+  do {
+    uint64_t rest = 0;
+    for (uint32_t& limb : limbs) {
+      const uint64_t part = (rest << 32) | limb;
+      limb = static_cast<uint32_t>(part / 10);
+      rest = part % 10;
+    }
+    digits[count++] = static_cast<char>('0' + rest);
+  } while ((limbs[0] | limbs[1] | limbs[2] | limbs[3]) != 0);
+
+  std::string text;
+  if (negative) text += '-';
+  for (size_t i = count; i-- > 0;) {
     text += digits[i];
+    if (i > 0 && i % 3 == 0) text += '.';
   }
   return text;
 }
 
-std::string SizeText(int64_t total) {
+std::string FormatThousands(int64_t value) { return FormatThousands(TotalOf(value)); }
+
+std::string SizeText(const SizeTotal& total) {
   std::string text = FormatThousands(total);
   if (text.size() < 10) text.insert(0, 10 - text.size(), ' ');
   return text;

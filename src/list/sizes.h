@@ -7,12 +7,40 @@
 
 #include "platform/platform.h"
 
-// The sum of the first word of every line of the named file. A word that is
-// no number adds 0; a missing or unreadable file sums to 0. Never wraps.
-int64_t ReadSizeTotal(platform::Disk& disk, std::string_view name);
+// A sum of 64-bit sizes that never wraps: a 128-bit two's-complement value,
+// high * 2^64 + low. A file would need 2^63 lines to fill it.
+struct SizeTotal {
+  uint64_t low = 0;
+  int64_t high = 0;
+  bool operator==(const SizeTotal&) const = default;
+};
+
+// Adds one size to the total.
+inline void Add(SizeTotal& total, int64_t value) {
+  const uint64_t bits = static_cast<uint64_t>(value);
+  total.low += bits;
+  // The carry out of the low word, and the sign of the value spread over the high one.
+  total.high += static_cast<int64_t>(total.low < bits) - static_cast<int64_t>(value < 0);
+}
+
+// A total of one value.
+inline SizeTotal TotalOf(int64_t value) {
+  SizeTotal total;
+  Add(total, value);
+  return total;
+}
+
+// Sums the first word of every line of the named work file into `total`. A
+// word that is no number adds 0; a missing file, or a directory, FIFO or
+// device in its place, sums to 0. Returns 0, or the error number that ends
+// the run: 5 for a file this user may not read (or a link the rules of
+// platform::OpenInput refuse), 100 for a failed read.
+int ReadSizeTotal(platform::Disk& disk, std::string_view name, SizeTotal& total);
 
 // The decimal digits in groups of three, joined by "."; the sign in front.
+std::string FormatThousands(const SizeTotal& value);
+// The same for a value of 64 bits.
 std::string FormatThousands(int64_t value);
 
 // FormatThousands right-aligned in 10 columns; a longer text stands whole.
-std::string SizeText(int64_t total);
+std::string SizeText(const SizeTotal& total);

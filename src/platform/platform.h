@@ -60,13 +60,21 @@ enum class Access { kRead, kReadWrite };
 
 // Opens an existing file without creating it. Returns 0 or a DOS error number.
 int Open(Disk& disk, std::string_view name, Access access, FileHandle& file);
+// Opens a work file of the list directory for reading, where other users may
+// have put anything in its place. Returns 2 when no regular file stands there
+// (missing, a link to nothing, a directory, FIFO or device: never opened), 5
+// when this user may not read it, or when it is a symbolic link that belongs
+// neither to this user nor to the owner of the file it points to.
+int OpenInput(Disk& disk, std::string_view name, FileHandle& file);
+// True when the name is a symbolic link that leads to nothing.
+bool IsDanglingLink(Disk& disk, std::string_view name);
 // Reads up to `size` bytes; `got` 0 with result 0 means the end of the file.
 int Read(File& file, char* buffer, size_t size, size_t& got);
 // Writes all of `size` bytes or fails with 101.
 int Write(File& file, const char* data, size_t size);
 // Closes the file and releases it. A replacement not yet committed is discarded.
 int Close(FileHandle& file);
-// Erases a file.
+// Erases a file, or a symbolic link that leads to nothing.
 int Erase(Disk& disk, std::string_view name);
 // Makes a drive current. Fails with 3 where the drive does not exist.
 int SelectDrive(Disk& disk, char letter);
@@ -74,15 +82,26 @@ int SelectDrive(Disk& disk, char letter);
 int ChangeDir(Disk& disk, std::string_view name);
 
 // Creates a file that takes the place of `name` only when committed, so that
-// nobody ever sees it half written. Fails as creating `name` itself would: 3 for
-// a missing directory, 5 for a read-only file or a directory of that name.
+// nobody ever sees it half written, and no run that is killed leaves it
+// behind for long: the next replacement in that directory removes it. Its mode
+// is what a file created now would get; created by root, it belongs to the
+// directory's owner. Fails as creating `name` itself would: 3 for a missing
+// directory, 5 for a read-only file or a directory of that name.
 int CreateReplacement(Disk& disk, std::string_view name, FileHandle& file);
-// Puts the replacement in place of its final name and releases it; on a
-// failure the replacement is discarded and the old file, if any, stays.
+// Puts the replacement in place of its final name, its data on the disk
+// before and the name after, and releases it; on a failure the replacement
+// is discarded and the old file, if any, stays (101 when the name could not
+// be flushed: the new file stands in place then).
 int CommitReplacement(FileHandle& file);
 
 // The names of the entries of the current directory, "." and ".." left out.
 int ListDirectory(Disk& disk, std::vector<std::string>& names);
+
+// Prepares the process for unattended runs: a file-size limit or a reader of
+// standard output that has gone fails a write instead of ending the run; an
+// interrupt, termination, hangup or quit discards the replacement being
+// written and restores the terminal, then ends the run by that signal.
+void GuardSignals();
 
 // The command line's words after the program's name, as CP437 bytes.
 std::vector<std::string> Arguments(int argc, char** argv);

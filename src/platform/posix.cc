@@ -7,17 +7,21 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "platform/platform.h"
 #include "platform/posix_calls.h"
+#include "platform/posix_signals.h"
 
 namespace platform {
 
@@ -27,9 +31,11 @@ struct Disk {
 
 struct File {
   int fd = -1;
-  int dir = -1;            // replacement: the directory it lives in
-  std::string temp_name;   // replacement: its name there until committed
-  std::string final_name;  // replacement: the name it takes when committed
+  bool replacement = false;  // made by CreateReplacement
+  bool unnamed = false;      // replacement: a file with no name yet (O_TMPFILE)
+  int dir = -1;              // replacement: the directory it lives in
+  std::string temp_name;     // replacement: its name there until committed, if any
+  std::string final_name;    // replacement: the name it takes when committed
 };
 
 namespace posix {
@@ -49,9 +55,17 @@ const Calls kSystemCalls = {
     ::readdir,
     ::closedir,
     ::getpid,
-    ::getsid,
-    ::tcgetsid,
     ::sigaction,
+    ::sigprocmask,
+    ::kill,
+    ::fsync,
+    ::fchown,
+    ::fchmod,
+    ::linkat,
+    ::readlinkat,
+    ::geteuid,
+    ::umask,
+    ::getrandom,
 };
 Calls active_calls = kSystemCalls;
 }  // namespace
@@ -159,7 +173,14 @@ int Resolve(const Disk& disk, std::string_view name, std::string& path, bool& ex
       std::string found;
       if (FindIgnoringCase(base, path, part, found)) {
         candidate = Join(path, found);
-        if (Sys().fstatat(base, candidate.c_str(), &st, 0) != 0) return last ? kFileNotFound : kPathNotFound;
+        if (Sys().fstatat(base, candidate.c_str(), &st, 0) != 0) {
+          if (!last) return kPathNotFound;
+          // Erased since it was listed (another run's sweep), or a link to
+          // nothing: missing, under the name it had.
+          path = std::move(candidate);
+          exists = false;
+          return kOk;
+        }
       } else if (last) {
         path = std::move(candidate);
         exists = false;
@@ -180,12 +201,203 @@ void CloseDescriptor(int& fd) {
   fd = -1;
 }
 
-// Closes the replacement's file and removes it from its directory.
+// Closes the replacement's file and removes it from its directory; an
+// unnamed one goes with its last descriptor.
 void Discard(File& file) {
   CloseDescriptor(file.fd);
-  if (!file.temp_name.empty() && file.dir >= 0) Sys().unlinkat(file.dir, file.temp_name.c_str(), 0);
+  if (!file.temp_name.empty() && file.dir >= 0) {
+    Sys().unlinkat(file.dir, file.temp_name.c_str(), 0);
+    posix::ReleaseTemporary();
+  }
   file.temp_name.clear();
   CloseDescriptor(file.dir);
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// A name the kernel resolves to the open file itself.
+std::string ProcName(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+uint64_t RandomWord() {
+  uint64_t word = 0;
+  if (Sys().getrandom(&word, sizeof word, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof word)) return word;
+  const int fd = Sys().openat(AT_FDCWD, "/dev/urandom", O_RDONLY | O_CLOEXEC, 0);
+  if (fd >= 0) {
+    const ssize_t got = Sys().read(fd, &word, sizeof word);
+    Sys().close(fd);
+    if (got == static_cast<ssize_t>(sizeof word)) return word;
+  }
+  // No randomness to be had: the names still differ, and O_EXCL and the
+  // retries keep a planted name from being taken over.
+  static uint64_t counter = 0;
+  return (static_cast<uint64_t>(Sys().getpid()) << 32) ^ (++counter * 0x9E3779B97F4A7C15u);
+}
+
+// ".UPLOADS.3.<pid>-<random>.tmp": the writer's process, so that a later run
+// can tell a leftover from a list still being written, and a part nobody can
+// guess, so that names planted ahead never block a run.
+std::string TemporaryName(const std::string& leaf) {
+  char tail[64];
+  std::snprintf(tail, sizeof tail, ".%ld-%016llx.tmp", static_cast<long>(Sys().getpid()),
+                static_cast<unsigned long long>(RandomWord()));
+  return "." + leaf + tail;
+}
+
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// The writer's process of a temporary list's name, ".UPLOADS.<n>.<pid>-<hex>.tmp"
+// in any case (earlier runs wrote a counter in place of the random part), or
+// 0 for any other name.
+pid_t TemporaryWriter(std::string_view name) {
+  constexpr std::string_view kStem = ".UPLOADS.";
+  constexpr std::string_view kTail = ".tmp";
+  if (name.size() <= kStem.size() + kTail.size() || !SameIgnoringCase(name.substr(0, kStem.size()), kStem) ||
+      name.substr(name.size() - kTail.size()) != kTail)
+    return 0;
+  name.remove_suffix(kTail.size());
+  const size_t dash = name.rfind('-');
+  if (dash == std::string_view::npos || dash + 1 == name.size()) return 0;
+  for (char c : name.substr(dash + 1))
+    if (!IsHexDigit(c)) return 0;
+  const size_t dot = name.rfind('.', dash);
+  if (dot == std::string_view::npos || dot < kStem.size() || dot + 1 == dash || dash - dot - 1 > 10) return 0;
+  long long pid = 0;
+  for (char c : name.substr(dot + 1, dash - dot - 1)) {
+    if (c < '0' || c > '9') return 0;
+    pid = pid * 10 + (c - '0');
+  }
+  return pid > 0 && pid <= INT_MAX ? static_cast<pid_t>(pid) : 0;
+}
+
+// Erases what runs that were killed outright (SIGKILL, a power cut) left in
+// the directory: temporary lists whose writer is gone. One of a run still
+// going, or of a process this one may not signal, stays.
+void RemoveStaleTemporaries(int dir) {
+  const int fd = Sys().openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (fd < 0) return;
+  DIR* d = Sys().fdopendir(fd);
+  if (d == nullptr) {
+    Sys().close(fd);
+    return;
+  }
+  const pid_t self = Sys().getpid();
+  while (const dirent* entry = Sys().readdir(d)) {
+    const pid_t writer = TemporaryWriter(entry->d_name);
+    if (writer == 0 || writer == self) continue;
+    if (Sys().kill(writer, 0) != 0 && errno == ESRCH) Sys().unlinkat(dir, entry->d_name, 0);
+  }
+  Sys().closedir(d);
+}
+
+// A new list gets the mode any file created now would get, whatever the
+// directory's default permissions say; written by root it belongs to the
+// directory's owner, the board, which must be able to read and replace it.
+int SetOwnerAndMode(int fd, int dir) {
+  const mode_t mask = Sys().umask(0);
+  Sys().umask(mask);
+  if (Sys().geteuid() == 0) {
+    struct stat owner {};
+    // A file system that keeps root from giving files away leaves it root's.
+    if (Sys().fstat(dir, &owner) == 0 && Sys().fchown(fd, owner.st_uid, owner.st_gid) != 0 && errno != EPERM &&
+        errno != EINVAL)
+      return OpenError(errno);
+  }
+  if (Sys().fchmod(fd, 0666 & ~mask) != 0) return OpenError(errno);
+  return kOk;
+}
+
+// An unnamed file in the directory, which a killed run cannot leave behind;
+// -1 where the file system has none, or where it could not be named later.
+int OpenUnnamed(int dir) {
+#ifdef O_TMPFILE
+  const int fd = Sys().openat(dir, ".", O_TMPFILE | O_WRONLY | O_NOCTTY | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  struct stat own {}, named {};
+  if (Sys().fstat(fd, &own) == 0 && Sys().fstatat(AT_FDCWD, ProcName(fd).c_str(), &named, 0) == 0 &&
+      SameFile(own, named))
+    return fd;
+  Sys().close(fd);
+#endif
+  (void)dir;
+  return -1;
+}
+
+// Gives the finished unnamed file its temporary name, the step before its
+// final one: a file cannot be linked in over an existing name.
+int NameUnnamed(File& file) {
+  const std::string proc = ProcName(file.fd);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = TemporaryName(file.final_name);
+    if (Sys().linkat(AT_FDCWD, proc.c_str(), file.dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      file.temp_name = name;
+      posix::GuardTemporary(file.dir, name.c_str());
+      return kOk;
+    }
+    if (errno != EEXIST) return errno == ENOSPC || errno == EDQUOT || errno == EIO ? kWriteFault : kAccessDenied;
+  }
+  return kAccessDenied;
+}
+
+// Waits until the file's data, or the directory's entries, are on the disk.
+int Flushed(int fd) {
+  for (;;) {
+    if (Sys().fsync(fd) == 0) return kOk;
+    if (errno == EINTR) continue;
+    return errno == EINVAL ? kOk : kWriteFault;  // EINVAL: nothing there can be flushed
+  }
+}
+
+// Opens a work file through a symbolic link, following it only where the
+// kernel's protected links would in a shared directory: the link is this
+// user's, or its owner owns what it points to. The link is held while its
+// text is read, so that it cannot be swapped for another in between.
+int OpenThroughLink(const Disk& disk, const std::string& path, FileHandle& file) {
+  const int link = Sys().openat(disk.dir, path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC, 0);
+  if (link < 0) return errno == ENOENT ? kFileNotFound : kAccessDenied;
+  struct stat link_st {};
+  char target[PATH_MAX];
+  ssize_t length = -1;
+  if (Sys().fstatat(link, "", &link_st, AT_EMPTY_PATH) == 0 && S_ISLNK(link_st.st_mode))
+    length = Sys().readlinkat(link, "", target, sizeof target);
+  Sys().close(link);
+  if (length < 0) return kAccessDenied;  // swapped for something else since the look-up
+  if (static_cast<size_t>(length) == sizeof target) return kFileNotFound;
+  target[length] = '\0';
+
+  // A relative link starts from the directory that holds it.
+  const size_t slash = path.rfind('/');
+  int base = disk.dir;
+  if (target[0] != '/' && slash != std::string::npos) {
+    const std::string parent = slash == 0 ? "/" : path.substr(0, slash);
+    base = Sys().openat(disk.dir, parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
+    if (base < 0) return kFileNotFound;
+  }
+  int result = kOk;
+  struct stat st {};
+  int fd = -1;
+  if (Sys().fstatat(base, target, &st, 0) != 0) {
+    result = errno == EACCES ? kAccessDenied : kFileNotFound;
+  } else if (link_st.st_uid != Sys().geteuid() && link_st.st_uid != st.st_uid) {
+    result = kAccessDenied;
+  } else if (!S_ISREG(st.st_mode)) {
+    result = kFileNotFound;  // a device or FIFO is never opened
+  } else {
+    fd = Sys().openat(base, target, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+    struct stat opened {};
+    if (fd < 0) {
+      result = errno == ENOENT ? kFileNotFound : OpenError(errno);
+    } else if (Sys().fstat(fd, &opened) != 0 || !SameFile(opened, st)) {
+      result = kAccessDenied;  // what the link leads to changed under the check
+    }
+  }
+  if (base != disk.dir) Sys().close(base);
+  if (result != kOk) {
+    if (fd >= 0) Sys().close(fd);
+    return result;
+  }
+  file.reset(new File);
+  file->fd = fd;
+  return kOk;
 }
 
 }  // namespace
@@ -196,7 +408,7 @@ void DiskDeleter::operator()(Disk* disk) const {
 }
 
 void FileDeleter::operator()(File* file) const {
-  if (!file->temp_name.empty()) {
+  if (file->replacement) {
     Discard(*file);
   } else {
     CloseDescriptor(file->fd);
@@ -229,6 +441,37 @@ int Open(Disk& disk, std::string_view name, Access access, FileHandle& file) {
   return kOk;
 }
 
+int OpenInput(Disk& disk, std::string_view name, FileHandle& file) {
+  std::string path;
+  bool exists = false;
+  struct stat st {};
+  if (const int err = Resolve(disk, name, path, exists, st); err != kOk) return err == kPathNotFound ? kFileNotFound : err;
+  if (!exists) return kFileNotFound;
+  struct stat entry {};
+  if (Sys().fstatat(disk.dir, path.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == ENOENT ? kFileNotFound : kAccessDenied;
+  if (S_ISLNK(entry.st_mode)) return OpenThroughLink(disk, path, file);
+  if (!S_ISREG(entry.st_mode)) return kFileNotFound;
+  // O_NOFOLLOW: a link put in its place since the look-up is refused.
+  const int fd = Sys().openat(disk.dir, path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+  if (fd < 0) return errno == ENOENT ? kFileNotFound : errno == ELOOP ? kAccessDenied : OpenError(errno);
+  if (Sys().fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    Sys().close(fd);
+    return kFileNotFound;
+  }
+  file.reset(new File);
+  file->fd = fd;
+  return kOk;
+}
+
+bool IsDanglingLink(Disk& disk, std::string_view name) {
+  std::string path;
+  bool exists = false;
+  struct stat st {};
+  if (Resolve(disk, name, path, exists, st) != kOk || exists || path.empty()) return false;
+  return Sys().fstatat(disk.dir, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+}
+
 int Read(File& file, char* buffer, size_t size, size_t& got) {
   got = 0;
   for (;;) {
@@ -258,8 +501,8 @@ int Write(File& file, const char* data, size_t size) {
 int Close(FileHandle& file) {
   if (!file) return kOk;
   int result = kOk;
-  if (file->temp_name.empty() && file->fd >= 0 && Sys().close(file->fd) != 0 && errno != EINTR) result = kWriteFault;
-  if (file->temp_name.empty()) file->fd = -1;
+  if (!file->replacement && file->fd >= 0 && Sys().close(file->fd) != 0 && errno != EINTR) result = kWriteFault;
+  if (!file->replacement) file->fd = -1;
   file.reset();
   return result;
 }
@@ -269,7 +512,12 @@ int Erase(Disk& disk, std::string_view name) {
   bool exists = false;
   struct stat st {};
   if (const int err = Resolve(disk, name, path, exists, st); err != kOk) return err;
-  if (!exists) return kFileNotFound;
+  if (!exists) {
+    struct stat link {};
+    if (path.empty() || Sys().fstatat(disk.dir, path.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(link.st_mode))
+      return kFileNotFound;
+    st = link;  // a link to nothing: the link itself goes
+  }
   if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && ReadOnlyAttribute(st))) return kAccessDenied;
   if (Sys().unlinkat(disk.dir, path.c_str(), 0) != 0) return errno == ENOENT ? kFileNotFound : kAccessDenied;
   return kOk;
@@ -298,40 +546,54 @@ int CreateReplacement(Disk& disk, std::string_view name, FileHandle& file) {
   if (path.empty() || path.back() == '/') return kPathNotFound;
   if (exists) {
     if (!S_ISREG(st.st_mode) || ReadOnlyAttribute(st)) return kAccessDenied;
-    if (Sys().faccessat(disk.dir, path.c_str(), W_OK, 0) != 0) return OpenError(errno);
+    if (Sys().faccessat(disk.dir, path.c_str(), W_OK, 0) != 0 && errno != ENOENT) return OpenError(errno);
   }
   const size_t slash = path.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
   const std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
   const int dir_fd = Sys().openat(disk.dir, dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (dir_fd < 0) return errno == EACCES ? kAccessDenied : errno == EMFILE ? kTooManyOpenFiles : kPathNotFound;
-  for (int attempt = 0;; ++attempt) {
-    const std::string temp = "." + leaf + "." + std::to_string(Sys().getpid()) + "-" + std::to_string(attempt) + ".tmp";
-    const int fd = Sys().openat(dir_fd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+  FileHandle made(new File);
+  made->replacement = true;
+  made->dir = dir_fd;
+  made->final_name = leaf;
+  RemoveStaleTemporaries(dir_fd);
+  made->fd = OpenUnnamed(dir_fd);
+  made->unnamed = made->fd >= 0;
+  for (int attempt = 0; made->fd < 0; ++attempt) {
+    const std::string temp = TemporaryName(leaf);
+    const int fd = Sys().openat(dir_fd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
     if (fd >= 0) {
-      file.reset(new File);
-      file->fd = fd;
-      file->dir = dir_fd;
-      file->temp_name = temp;
-      file->final_name = leaf;
-      return kOk;
-    }
-    if (errno != EEXIST || attempt == 99) {
+      made->fd = fd;
+      made->temp_name = temp;
+      posix::GuardTemporary(dir_fd, temp.c_str());
+    } else if (errno != EEXIST || attempt == 99) {
       const int err = OpenError(errno);
-      Sys().close(dir_fd);
       return err == kFileNotFound ? kPathNotFound : err;
     }
   }
+  if (const int err = SetOwnerAndMode(made->fd, dir_fd); err != kOk) return err;
+  file = std::move(made);
+  return kOk;
 }
 
 int CommitReplacement(FileHandle& handle) {
   File& file = *handle;
-  int result = kOk;
-  if (Sys().close(file.fd) != 0 && errno != EINTR) result = kWriteFault;
+  // The data reaches the disk before the name does, so that a power cut
+  // leaves the old list or the whole new one, never an empty file.
+  int result = Flushed(file.fd);
+  if (result == kOk && file.unnamed) result = NameUnnamed(file);
+  if (Sys().close(file.fd) != 0 && errno != EINTR && result == kOk) result = kWriteFault;
   file.fd = -1;
   if (result == kOk && Sys().renameat(file.dir, file.temp_name.c_str(), file.dir, file.final_name.c_str()) != 0)
     result = errno == ENOSPC || errno == EIO || errno == EDQUOT ? kWriteFault : kAccessDenied;
-  if (result == kOk) file.temp_name.clear();
+  if (result == kOk) {
+    file.temp_name.clear();
+    posix::ReleaseTemporary();
+    // The new name lasts only once the directory is on the disk too; the
+    // list stands in place either way.
+    result = Flushed(file.dir);
+  }
   handle.reset();  // discards the replacement when it did not take its name
   return result;
 }

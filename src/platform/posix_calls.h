@@ -29,9 +29,17 @@ namespace platform::posix {
   X(readdir, struct dirent*, (DIR * dir))                              \
   X(closedir, int, (DIR * dir))                                        \
   X(getpid, pid_t, ())                                                 \
-  X(getsid, pid_t, (pid_t pid))                                        \
-  X(tcgetsid, pid_t, (int fd))                                         \
-  X(sigaction, int, (int signal, const struct sigaction* action, struct sigaction* old))
+  X(sigaction, int, (int signal, const struct sigaction* action, struct sigaction* old)) \
+  X(sigprocmask, int, (int how, const sigset_t* set, sigset_t* old))   \
+  X(kill, int, (pid_t pid, int signal))                                \
+  X(fsync, int, (int fd))                                              \
+  X(fchown, int, (int fd, uid_t owner, gid_t group))                   \
+  X(fchmod, int, (int fd, mode_t mode))                                \
+  X(linkat, int, (int from_dir, const char* from, int to_dir, const char* to, int flags)) \
+  X(readlinkat, ssize_t, (int dir, const char* path, char* buffer, size_t size)) \
+  X(geteuid, uid_t, ())                                                \
+  X(umask, mode_t, (mode_t mask))                                      \
+  X(getrandom, ssize_t, (void* buffer, size_t size, unsigned flags))
 
 struct Calls {
 #define UPLOADS_CALL_MEMBER(name, result, params) result(*name) params;

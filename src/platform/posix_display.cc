@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +15,7 @@
 #include "platform/ansi.h"
 #include "platform/platform.h"
 #include "platform/posix_calls.h"
+#include "platform/posix_signals.h"
 
 namespace platform {
 
@@ -24,6 +26,7 @@ struct Display {
   void (*report)(Display& display, const Screen& screen) = nullptr;
   int fd = -1;  // the terminal
   AnsiState state;
+  bool finished = false;  // the last drawing has given the terminal its colours back
 };
 
 namespace {
@@ -59,12 +62,47 @@ void FinishAnsi(Display& d, const Screen& screen) {
   std::string out = RenderChanges(screen, d.state);
   out += RenderFinish(screen, d.state);
   WriteAll(d.fd, out);
+  d.finished = true;
+  posix::ReleaseTerminal();
+}
+
+// A small file of /proc, whole; empty when it cannot be read.
+std::string ReadProcFile(const char* path) {
+  std::string text;
+  const int fd = Sys().openat(AT_FDCWD, path, O_RDONLY | O_CLOEXEC, 0);
+  if (fd < 0) return text;
+  char block[4096];
+  for (;;) {
+    const ssize_t n = Sys().read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.append(block, static_cast<size_t>(n));
+    if (text.size() > 65536) break;
+  }
+  Sys().close(fd);
+  return text;
+}
+
+// The device number of the process's controlling terminal (the seventh field
+// of /proc/self/stat, after the command name in parentheses); 0 for none.
+unsigned long long ControllingTerminal() {
+  const std::string stat = ReadProcFile("/proc/self/stat");
+  size_t at = stat.rfind(')');
+  if (at == std::string::npos) return 0;
+  for (int field = 2; field < 7 && at != std::string::npos; ++field) at = stat.find(' ', at + 1);
+  return at == std::string::npos ? 0 : std::strtoull(stat.c_str() + at + 1, nullptr, 10);
 }
 
 }  // namespace
 
 void DisplayDeleter::operator()(Display* display) const {
-  if (display->fd >= 0) Sys().close(display->fd);
+  if (display->fd >= 0) {
+    // A run cut short (out of memory) still leaves the terminal as it was.
+    if (!display->finished && display->draw == DrawAnsi)
+      WriteAll(display->fd, display->state.colours ? "\x1b[39m\r\n" : "\r\n");
+    posix::ReleaseTerminal();
+    Sys().close(display->fd);
+  }
   delete display;
 }
 
@@ -92,6 +130,7 @@ DisplayHandle OpenDisplay() {
   }
   const char* no_colour = std::getenv("NO_COLOR");
   display->state.colours = no_colour == nullptr || *no_colour == '\0';
+  posix::GuardTerminal(fd);
   display->draw = DrawAnsi;
   display->finish = FinishAnsi;
   return display;
@@ -106,10 +145,14 @@ void ReportFailure(Display& display, const Screen& screen) { display.report(disp
 bool ShowsStandardOutput(const Display& display) {
   // The plain terminal shows the model only at the end, not where the line went.
   if (display.fd < 0 || display.draw != DrawAnsi) return false;
-  // The display is the controlling terminal; standard output is that very
-  // terminal when it is the terminal of this process's session.
-  const pid_t session = Sys().tcgetsid(STDOUT_FILENO);
-  return session != -1 && session == Sys().getsid(0);
+  // The display is the controlling terminal (/dev/tty); standard output is
+  // that very terminal when its device is the one the kernel names as the
+  // process's terminal.
+  struct stat out {};
+  if (Sys().fstat(STDOUT_FILENO, &out) != 0 || !S_ISCHR(out.st_mode)) return false;
+  const unsigned long long tty = ControllingTerminal();
+  const unsigned major = (tty >> 8) & 0xFFF, minor = (tty & 0xFF) | ((tty >> 12) & 0xFFF00);
+  return tty != 0 && major == major(out.st_rdev) && minor == minor(out.st_rdev);
 }
 
 std::vector<std::string> Arguments(int argc, char** argv) { return {argv + 1, argv + argc}; }
@@ -118,22 +161,10 @@ void WriteStdout(std::string_view text) { WriteAll(STDOUT_FILENO, text); }
 
 uint64_t FreeMemory() {
   // MemAvailable of /proc/meminfo, in kB.
-  const int fd = Sys().openat(AT_FDCWD, "/proc/meminfo", O_RDONLY | O_CLOEXEC, 0);
-  if (fd < 0) return 0;
-  char text[4096];
-  size_t used = 0;
-  for (;;) {
-    const ssize_t n = Sys().read(fd, text + used, sizeof text - 1 - used);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    used += static_cast<size_t>(n);
-    if (used == sizeof text - 1) break;
-  }
-  Sys().close(fd);
-  text[used] = '\0';
-  const char* at = std::strstr(text, "MemAvailable:");
-  if (at == nullptr) return 0;
-  return std::strtoull(at + 13, nullptr, 10) * 1024;
+  const std::string text = ReadProcFile("/proc/meminfo");
+  const size_t at = text.find("MemAvailable:");
+  if (at == std::string::npos) return 0;
+  return std::strtoull(text.c_str() + at + 13, nullptr, 10) * 1024;
 }
 
 }  // namespace platform

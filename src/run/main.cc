@@ -1,15 +1,59 @@
 // uploads: writes the board's display file of today's uploads to one conference.
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "run/run.h"
 
+namespace {
+
+// Memory held back from the start, given back when the heap runs out: the
+// failure itself needs a little to be thrown and reported. Taken with malloc,
+// which fails with a null pointer: even the nothrow new throws inside.
+constexpr size_t kReserveBytes = 32 * 1024;
+void* reserve = nullptr;
+
+void ReleaseReserve() {
+  std::free(reserve);
+  reserve = nullptr;
+  std::set_new_handler(nullptr);  // the next failure throws
+}
+
+void ReportHeapOverflow() {
+  // Formatted in place: there may be no memory for a string.
+  char buffer[48];
+  platform::WriteStdout(RuntimeErrorText(RuntimeError(kHeapOverflow, site::kHeap), buffer));
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  Console console;
-  console.display = platform::OpenDisplay();
-  const std::vector<std::string> args = platform::Arguments(argc, argv);
-  const Ending end = RunUploads(args, console);
-  if (end.runtime_error) ReportRuntimeError(console, end);
-  FinishConsole(console, end);
-  return end.exit_code;
+  platform::GuardSignals();
+  reserve = std::malloc(kReserveBytes);
+  if (reserve == nullptr) {
+    ReportHeapOverflow();
+    return kHeapOverflow;
+  }
+  std::set_new_handler(ReleaseReserve);
+  bool reported = false;
+  int exit_code = 0;
+  try {
+    Console console;
+    console.display = platform::OpenDisplay();
+    const std::vector<std::string> args = platform::Arguments(argc, argv);
+    const Ending end = RunUploads(args, console);
+    if (end.runtime_error) ReportRuntimeError(console, end);
+    reported = true;
+    exit_code = end.exit_code;
+    FinishConsole(console, end);
+  } catch (const std::bad_alloc&) {
+    // Memory ran out outside the run's stages.
+    if (!reported) {
+      ReportHeapOverflow();
+      exit_code = kHeapOverflow;
+    }
+  }
+  std::free(reserve);
+  return exit_code;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 
 #include "list/emptyday.h"
 #include "list/layout.h"
@@ -97,7 +98,9 @@ void Present(Console& console) {
   ClearChanges(console.screen);
 }
 
-Ending RunUploads(const std::vector<std::string>& args, Console& console) {
+namespace {
+
+Ending RunStages(const std::vector<std::string>& args, Console& console) {
   Screen& s = console.screen;
   ShowStart(s);
   Present(console);
@@ -122,8 +125,11 @@ Ending RunUploads(const std::vector<std::string>& args, Console& console) {
   if (auto end = SweepOldLists(disk, board.HighConference)) return *end;
   const std::string conference_text = ConferenceText(conference);
 
+  const int files = ProbeInput(disk, "FILES." + conference_text);
+  if (files != platform::kOk && files != platform::kFileNotFound) return RuntimeError(files, site::kFilesOpen);
+  const bool listed = files == platform::kOk;
   uint64_t entries = 0;
-  if (FileReadable(disk, "FILES." + conference_text)) {
+  if (listed) {
     if (auto end = WriteUploadList(disk, config, conference_text, entries)) return *end;
   } else {
     if (auto end = WriteEmptyDayList(disk, config, conference_text)) return *end;
@@ -132,17 +138,35 @@ Ending RunUploads(const std::vector<std::string>& args, Console& console) {
   return ExitWith(0);
 }
 
+}  // namespace
+
+Ending RunUploads(const std::vector<std::string>& args, Console& console) {
+  try {
+    return RunStages(args, console);
+  } catch (const std::bad_alloc&) {
+    // Every file of the run is closed by now, an unfinished list discarded.
+    return RuntimeError(kHeapOverflow, site::kHeap);
+  }
+}
+
+std::string_view RuntimeErrorText(const Ending& end, char (&buffer)[48]) {
+  const int length = std::snprintf(buffer, sizeof buffer, "Runtime error %03d at %04X:%04X.\n", end.exit_code & 0xFF,
+                                   static_cast<unsigned>(end.location >> 16), static_cast<unsigned>(end.location & 0xFFFF));
+  return std::string_view(buffer, static_cast<size_t>(length));
+}
+
 std::string RuntimeErrorLine(const Ending& end) {
-  char line[64];
-  std::snprintf(line, sizeof line, "Runtime error %03d at %04X:%04X.", end.exit_code & 0xFF,
-                static_cast<unsigned>(end.location >> 16), static_cast<unsigned>(end.location & 0xFFFF));
-  return line;
+  char buffer[48];
+  const std::string_view text = RuntimeErrorText(end, buffer);
+  return std::string(text.substr(0, text.size() - 1));
 }
 
 void ReportRuntimeError(Console& console, const Ending& end) {
-  const std::string line = RuntimeErrorLine(end);
+  char buffer[48];
+  const std::string_view text = RuntimeErrorText(end, buffer);
+  const std::string_view line = text.substr(0, text.size() - 1);
   Present(console);
-  platform::WriteStdout(line + "\n");
+  platform::WriteStdout(text);
   if (!platform::ShowsStandardOutput(*console.display)) return;
   // The line went to the screen's own terminal; the model follows it.
   Write(console.screen, line);

@@ -40,14 +40,19 @@ Outcome SweepOldLists(platform::Disk& disk, int32_t high_conference);
 std::string ConferenceText(int32_t conference);
 
 // The whole run from the command line's words to its end. Exit code 0 when
-// the run reached its end; an Ending with runtime_error set for a failed step.
+// the run reached its end; an Ending with runtime_error set for a failed step,
+// 203 when memory ran out.
 Ending RunUploads(const std::vector<std::string>& args, Console& console);
 
 // "Runtime error NNN at XXXX:XXXX."
 std::string RuntimeErrorLine(const Ending& end);
+// The same line with its line end, in the caller's buffer: it needs no memory
+// of its own, for when memory has run out.
+std::string_view RuntimeErrorText(const Ending& end, char (&buffer)[48]);
 
 // Shows the run-time error line on standard output; where that is the
-// screen's own terminal, the model's cursor follows the line.
+// screen's own terminal, the model's cursor follows the line. Needs no memory
+// but for the last changes of the screen.
 void ReportRuntimeError(Console& console, const Ending& end);
 
 // The end of the run on the display: a failure's text where nobody sees the

@@ -75,13 +75,6 @@ void WriteCentered(Screen& s, std::string_view text, int row) {
   Write(s, text);
 }
 
-bool HasChanges(const Screen& s) {
-  if (s.cleared) return true;
-  for (uint8_t from : s.dirty_from)
-    if (from != 0) return true;
-  return false;
-}
-
 void ClearChanges(Screen& s) {
   s.cleared = false;
   s.dirty_from.fill(0);
@@ -103,10 +96,4 @@ std::string TextRows(const Screen& s) {
 
 const Cell& CellAt(const Screen& s, int column, int row) {
   return s.cells[static_cast<size_t>((row - 1) * kScreenColumns + (column - 1))];
-}
-
-std::string RowText(const Screen& s, int row) {
-  std::string text;
-  for (int column = 1; column <= kScreenColumns; ++column) text += static_cast<char>(CellAt(s, column, row).ch);
-  return text;
 }

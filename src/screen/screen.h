@@ -44,8 +44,6 @@ void SetColour(Screen& screen, int colour);
 void Write(Screen& screen, std::string_view text);
 // Cursor to column 1 of the next row; on the last row the screen scrolls up.
 void LineEnd(Screen& screen);
-// True when something changed since the last ClearChanges.
-bool HasChanges(const Screen& screen);
 // Marks everything as shown: after a display has drawn the changes, or for
 // text that reached the terminal by other means.
 void ClearChanges(Screen& screen);
@@ -61,5 +59,3 @@ std::string TextRows(const Screen& screen);
 
 // The cell at a column and row counted from 1.
 const Cell& CellAt(const Screen& screen, int column, int row);
-// The 80 bytes of a row, for tests and diagnostics.
-std::string RowText(const Screen& screen, int row);

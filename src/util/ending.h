@@ -11,6 +11,9 @@ struct Ending {
   uint32_t location = 0;       // the code location that line names, XXXX:XXXX
 };
 
+// The heap's error number: memory ran out.
+inline constexpr int kHeapOverflow = 203;
+
 // Empty while the run goes on.
 using Outcome = std::optional<Ending>;
 
@@ -33,4 +36,7 @@ inline constexpr uint32_t kListWrite = 0x0003'0102;
 inline constexpr uint32_t kListClose = 0x0003'01F4;
 inline constexpr uint32_t kFilesOpen = 0x0003'0240;
 inline constexpr uint32_t kFilesRead = 0x0003'0262;
+inline constexpr uint32_t kSizesOpen = 0x0003'02A8;
+inline constexpr uint32_t kSizesRead = 0x0003'02CA;
+inline constexpr uint32_t kHeap = 0x0004'0F1E;  // the heap manager, wherever memory ran out
 }  // namespace site

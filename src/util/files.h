@@ -13,6 +13,12 @@ bool FileExists(platform::Disk& disk, std::string_view name);
 // True when the name names a regular file that opens for reading.
 bool FileReadable(platform::Disk& disk, std::string_view name);
 
-// Erases a file that FileExists accepts; nothing happens for any other name.
-// A failure of the reopen, the close or the erase ends the run.
+// 0 when the work file of the list directory (FILES.<n>) is there to be read,
+// 2 when it counts as absent, else the error number that ends the run (see
+// platform::OpenInput).
+int ProbeInput(platform::Disk& disk, std::string_view name);
+
+// Erases a file that FileExists accepts, or a symbolic link that leads to
+// nothing; nothing happens for any other name, nor for one that another run
+// erased first. A failure of the reopen, the close or the erase ends the run.
 Outcome DeleteIfExists(platform::Disk& disk, std::string_view name);

@@ -378,3 +378,73 @@ TEST(BoardName, EscapeSequencesGoToTheListNotTheScreen) {
 }
 
 }  // namespace
+
+// --- Plain terminals and standard output elsewhere -------------------------
+
+namespace {
+
+// The example board's list written, the screen's text as the rows show it.
+struct PlainCase {
+  const char* name;
+  std::vector<std::string> env;
+};
+
+class PlainTerminal : public ::testing::TestWithParam<PlainCase> {};
+
+// TERM=dumb or no TERM at all: nothing cursor-addressed or coloured; the
+// screen's rows that hold text come as plain lines at the end.
+TEST_P(PlainTerminal, GetsTheTextWithoutAnyEscape) {
+  Board board;
+  WriteFile(board.List("FILES.3"), "C:\\UP\\A.ZIP\r\n");
+  TerminalOptions options;
+  options.env = GetParam().env;
+  options.raw = true;
+  const TerminalScreen s = RunOnTerminal({board.config, "3"}, board.root.path, options);
+  EXPECT_EQ(s.exit_code, 0);
+  EXPECT_EQ(s.raw.find('\x1b'), std::string::npos) << testing::PrintToString(s.raw);
+  EXPECT_NE(s.raw.find("■ Reading Config : DONE"), std::string::npos) << s.raw;
+  EXPECT_NE(s.raw.find("■ DONE - 1 Files Found for conference [3]"), std::string::npos) << s.raw;
+  EXPECT_NE(s.raw.find("■ Process Complete"), std::string::npos) << s.raw;
+  EXPECT_FALSE(ReadFile(board.List("UPLOADS.3")).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminal, PlainTerminal,
+                         ::testing::Values(PlainCase{"Dumb", {"TERM=dumb"}}, PlainCase{"NoTerm", {"-TERM"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+// NO_COLOR: the screen drawn in place as always, but no colour sequence.
+TEST(NoColour, KeepsTheLayoutAndSendsNoColour) {
+  Board board;
+  WriteFile(board.List("FILES.3"), "C:\\UP\\A.ZIP\r\n");
+  TerminalOptions options;
+  options.env = {"NO_COLOR=1"};
+  options.raw = true;
+  const TerminalScreen s = RunOnTerminal({board.config, "3"}, board.root.path, options);
+  EXPECT_EQ(s.exit_code, 0);
+  EXPECT_TRUE(std::regex_search(s.raw, std::regex("\x1b\\[[0-9;]*H"))) << "still cursor-addressed";
+  EXPECT_FALSE(std::regex_search(s.raw, std::regex("\x1b\\[[0-9;]*m"))) << testing::PrintToString(s.raw);
+  EXPECT_EQ(s.Row(9), "■ Process Complete");
+  for (int row = 1; row <= kTerminalRows; ++row) EXPECT_TRUE(InColour(s, row, 1, kTerminalColumns, kDefaultColour));
+}
+
+// Standard output to a file: the run-time error line goes there, and the
+// screen's cursor stays where the screen had it, not two rows further.
+TEST(RuntimeError, WithStandardOutputElsewhereTheCursorStaysWithTheScreen) {
+  Board board;
+  WriteFile(board.List("FILES.3"), "C:\\UP\\A.ZIP\r\n");
+  WriteFile(board.List("UPLOADS.3"), kOldList);
+  MakeReadOnly(board.List("UPLOADS.3"));
+  TerminalOptions options;
+  options.stdout_file = board.root / "out.log";
+  const TerminalScreen s = RunOnTerminal({board.config, "3"}, board.root.path, options);
+  EXPECT_EQ(s.exit_code, 5);
+  EXPECT_TRUE(std::regex_match(ReadFile(options.stdout_file),
+                               std::regex("Runtime error 005 at [0-9A-F]{4}:[0-9A-F]{4}\\.\n")));
+  ExpectScreen(WithoutMemoryFigure(s), {{1, kTitleRow},
+                                        {3, kReadingDoneRow},
+                                        {5, "■ COM1 set at [38400] baud rate"},
+                                        {6, kProcessingRow}});
+  ExpectCursor(s, 1, 7);  // behind row 6's text, then the line end for the prompt
+}

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <sstream>
 
 #include "process.h"
@@ -256,21 +257,45 @@ TerminalScreen ParseCapture(std::string_view capture) {
   return screen;
 }
 
-TerminalScreen RunOnTerminal(const std::vector<std::string>& args, const std::string& cwd) {
+namespace {
+
+// Runs the binary in a pane of a fresh tmux server. With `pid_file` set the
+// run's process id goes there first, and `while_running` is called once
+// tmux has started; `after` is printed by the shell once the run has ended.
+TerminalScreen RunInPane(const std::vector<std::string>& args, const std::string& cwd, const TerminalOptions& options,
+                         const std::string& after,
+                         const std::function<void(const std::string& pid_file)>& while_running) {
   static std::atomic<unsigned> counter{0};
   TmuxServer server{"uploads-e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter++), ""};
   TempDir work;
   const std::string exit_file = work / "exit-code";
+  const std::string pid_file = work / "pid";
   const std::string done_title = server.socket + "-done";
 
   // The run, its exit code to a file (complete or not at all), then a pane
   // title: once tmux shows that title it has drawn everything written before.
+  const std::string go_file = work / "go";
+  const std::string raw_file = work / "raw";
   std::string command;
+  // With the raw bytes kept, the run waits until the pane's output is piped.
+  if (options.raw) command += "while [ ! -e " + Quoted(go_file) + " ]; do sleep 0.01; done; ";
+  if (!options.env.empty()) {
+    command += "env";
+    for (const std::string& e : options.env) command += e[0] == '-' ? " -u " + Quoted(e.substr(1)) : ' ' + Quoted(e);
+    command += ' ';
+  }
+  if (while_running) {
+    // The shell that records its own id becomes the run: exec keeps the id.
+    command += "sh -c 'echo $$ > \"$0.part\"; mv \"$0.part\" \"$0\"; exec \"$@\"' " + Quoted(pid_file) + ' ';
+  }
   for (const std::string& word : Words(std::getenv("UPLOADS_WRAPPER"))) command += Quoted(word) + ' ';
   command += Quoted(UploadsBinary());
   for (const std::string& arg : args) command += ' ' + Quoted(arg);
+  if (!options.stdout_file.empty()) command += " > " + Quoted(options.stdout_file);
   command += "; echo $? > " + Quoted(exit_file + ".part") + "; mv " + Quoted(exit_file + ".part") + ' ' +
-             Quoted(exit_file) + "; printf '\\033]2;%s\\033\\\\' " + Quoted(done_title) + "; exec sleep 900";
+             Quoted(exit_file) + ";";
+  if (!after.empty()) command += " printf '%s' " + Quoted(after) + ";";
+  command += " printf '\\033]2;%s\\033\\\\' " + Quoted(done_title) + "; exec sleep 900";
 
   TerminalScreen screen;
   const TmuxResult started = RunTmux(server.socket, {"set", "-g", "status", "off", ";", "new-session", "-d", "-s",
@@ -280,8 +305,13 @@ TerminalScreen RunOnTerminal(const std::vector<std::string>& args, const std::st
     return screen;
   }
   server.socket_path = Trimmed(RunTmux(server.socket, {"display", "-p", "#{socket_path}"}).out);
+  if (options.raw) {
+    RunTmux(server.socket, {"pipe-pane", "-o", "-t", "e2e", "cat > " + Quoted(raw_file)});
+    WriteFile(go_file, "");
+  }
   const std::string size = Trimmed(RunTmux(server.socket, {"display", "-p", "-t", "e2e", "#{pane_width}x#{pane_height}"}).out);
   EXPECT_EQ(size, "80x25") << "the pane is not 80x25";
+  if (while_running) while_running(pid_file);
 
   // Generous: under valgrind, with the whole suite running at once.
   bool finished = false;
@@ -314,11 +344,51 @@ TerminalScreen RunOnTerminal(const std::vector<std::string>& args, const std::st
     screen.cursor_column = x + 1;
     screen.cursor_row = y + 1;
   }
+  if (options.raw) {
+    RunTmux(server.socket, {"pipe-pane", "-t", "e2e"});  // closes the pipe: cat has all
+    // What the run wrote ends where the shell's pane title begins.
+    const std::string title = "\x1b]2;" + done_title;
+    for (const double deadline = Now() + 10; Now() < deadline; Pause()) {
+      screen.raw = ReadFile(raw_file);
+      if (const size_t at = screen.raw.find(title); at != std::string::npos) {
+        screen.raw.resize(at);
+        break;
+      }
+    }
+  }
   if (finished) {
     const std::string code = Trimmed(ReadFile(exit_file));
     if (!code.empty()) screen.exit_code = std::atoi(code.c_str());
   }
   return screen;
+}
+
+}  // namespace
+
+TerminalScreen RunOnTerminal(const std::vector<std::string>& args, const std::string& cwd,
+                             const TerminalOptions& options) {
+  return RunInPane(args, cwd, options, "", nullptr);
+}
+
+TerminalScreen RunOnTerminalAndSignal(const std::vector<std::string>& args, const std::string& cwd,
+                                      const std::string& lists, int signal, bool& sent) {
+  sent = false;
+  return RunInPane(args, cwd, {}, kAfterTheRun, [&](const std::string& pid_file) {
+    pid_t pid = -1;
+    for (const double deadline = Now() + 60; Now() < deadline && pid <= 0; Pause())
+      pid = static_cast<pid_t>(std::atoi(ReadFile(pid_file).c_str()));
+    if (pid <= 0) return;
+    const timespec pause{0, 200'000};
+    // The run is over once its process is gone.
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    while (PathExists(fds)) {
+      if (WritesInDirectory(pid, lists)) {
+        sent = kill(pid, signal) == 0;
+        return;
+      }
+      nanosleep(&pause, nullptr);
+    }
+  });
 }
 
 ::testing::AssertionResult InColour(const TerminalScreen& screen, int row, int first, int last, int colour) {

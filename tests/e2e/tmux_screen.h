@@ -28,6 +28,7 @@ struct TerminalScreen {
   int cursor_row = 0;
   int exit_code = -1;     // -1: the run did not finish in time
   std::string capture;    // what capture-pane gave, for messages
+  std::string raw;        // every byte the run sent to the terminal (with TerminalOptions::raw)
 
   const TerminalCell& At(int column, int row) const;
   // The glyphs of a row, blanks at its end left out.
@@ -44,10 +45,28 @@ TerminalScreen ParseCapture(std::string_view capture);
 // PC and ANSI number red and blue the other way round. -1 for anything else.
 int PcColourOfSgr(int sgr);
 
+// How the run meets its terminal.
+struct TerminalOptions {
+  std::vector<std::string> env;  // "NAME=value" set, "-NAME" unset, for the run only
+  std::string stdout_file;       // not empty: standard output goes to this file
+  bool raw = false;              // keep every byte written to the terminal
+};
+
 // Runs the binary under test (after $UPLOADS_WRAPPER when set) in a fresh
 // tmux server of its own, 80x25, starting in `cwd`, and reads the pane back
 // once the run has ended and the terminal has drawn all of its output.
-TerminalScreen RunOnTerminal(const std::vector<std::string>& args, const std::string& cwd);
+TerminalScreen RunOnTerminal(const std::vector<std::string>& args, const std::string& cwd,
+                             const TerminalOptions& options = {});
+
+// What the shell prints behind a run that RunOnTerminalAndSignal ends: it
+// shows in which colour and where the run left the terminal.
+inline constexpr const char* kAfterTheRun = "AFTER";
+
+// Runs the binary as RunOnTerminal does, and sends it `signal` as soon as it
+// writes its list in the directory `lists`; then the shell prints
+// kAfterTheRun. `sent` tells whether the signal was sent before the run ended.
+TerminalScreen RunOnTerminalAndSignal(const std::vector<std::string>& args, const std::string& cwd,
+                                      const std::string& lists, int signal, bool& sent);
 
 // Every non-blank cell of columns [first, last] of a row has the colour.
 ::testing::AssertionResult InColour(const TerminalScreen& screen, int row, int first, int last, int colour);

@@ -135,17 +135,12 @@ INSTANTIATE_TEST_SUITE_P(Fault, SpecialInput,
                            return RoleName(std::get<0>(info.param)) + KindName(std::get<1>(info.param));
                          });
 
-// An input that opens but fails at its first read: the configuration and
-// FILES.3 end the run with 100 and leave no list; a board file or SIZE.3 that
+// An input that opens but fails at its first read: the configuration,
+// FILES.3 and SIZE.3 end the run with 100 and leave no list; a board file that
 // cannot be read counts as empty.
 TEST(Fault, AFailedReadOfEachInput) {
   const std::string unreadable = FileThatFailsToRead();
   if (unreadable.empty()) GTEST_SKIP() << "this kernel does not refuse the read";
-  const std::string two_cells = Board::Lines(
-      {ExpectedTitle(), "", ExpectedTopRule(),
-       "@X09\xB3 @X01\xAF @X0B[@X0F       A.ZIP@X0B]@X01 \xED @X0B[@X0F       B.ZIP@X0B]" + std::string(34, ' ') +
-           "@X09 \xB3",
-       ExpectedCreditRule(), "", ExpectedTotalLine("         0")});
   struct Case {
     const char* what;
     Role role;
@@ -156,7 +151,7 @@ TEST(Fault, AFailedReadOfEachInput) {
       {"Config", Role::kConfig, 100, Stdout::kRuntimeError, "yesterday's list\r\n"},
       {"BoardFile", Role::kBoardFile, 2, Stdout::kEmpty, "yesterday's list\r\n"},  // highest conference 0
       {"Files", Role::kFiles, 100, Stdout::kRuntimeError, std::nullopt},
-      {"Sizes", Role::kSizes, 0, Stdout::kEmpty, two_cells},
+      {"Sizes", Role::kSizes, 100, Stdout::kRuntimeError, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -61,4 +61,44 @@ TEST(Fault, WrongArgumentCountWithoutTerminalEndsWithOneAndQuietStdout) {
   }
 }
 
+// With no terminal, a failed run says why on standard error: the screen's
+// rows that hold text, as plain lines; the run-time error line stays alone
+// on standard output. A good run says nothing anywhere.
+TEST(Fault, WithoutTerminalAFailureSaysWhyOnStandardError) {
+  const std::string title = "     [Brindlemoor V0.12] By Kelvorandis for -=≡Marrowquist & Pellingo≡=-\n";
+  {
+    Board board;
+    const ProcessResult r = RunUploadsBinary({board.root / "missing.cnf", "3"});
+    EXPECT_TRUE(EndedWith(r, 1, Stdout::kEmpty));
+    EXPECT_EQ(r.err, title + "■ NO CONFIG FILE FOUND\n");
+  }
+  {
+    Board board(12);
+    const ProcessResult r = RunUploadsBinary({board.config, "13"});
+    EXPECT_TRUE(EndedWith(r, 2, Stdout::kEmpty));
+    const std::string tail = "■ COM1 set at [38400] baud rate » INVALID CONFERENCE 13\n";
+    EXPECT_EQ(r.err.substr(0, title.size()), title);
+    EXPECT_NE(r.err.find("\n■ Reading Config : DONE\n■ Memory available ["), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.substr(r.err.size() - tail.size()), tail) << r.err;
+  }
+  {
+    Board board(12);
+    WriteFile(board.List("FILES.3"), "C:\\UP\\A.ZIP\r\n");
+    WriteFile(board.List("UPLOADS.3"), "kept\r\n");
+    MakeReadOnly(board.List("UPLOADS.3"));
+    const ProcessResult r = RunUploadsBinary({board.config, "3"});
+    EXPECT_TRUE(EndedWith(r, 5, Stdout::kRuntimeError));
+    const std::string tail = "■ Processing file[s] : » Reading [ 12] conferences\n";
+    EXPECT_EQ(r.err.substr(r.err.size() - tail.size()), tail) << r.err;
+    EXPECT_EQ(r.err.find("Runtime error"), std::string::npos) << "the line is on standard output only";
+  }
+  {
+    Board board(12);
+    WriteFile(board.List("FILES.3"), "C:\\UP\\A.ZIP\r\n");
+    const ProcessResult r = RunUploadsBinary({board.config, "3"});
+    EXPECT_TRUE(EndedWith(r, 0, Stdout::kEmpty));
+    EXPECT_EQ(r.err, "") << "a scheduler mails nothing";
+  }
+}
+
 }  // namespace

@@ -5,6 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+std::string RowText(const Screen& s, int row) {
+  std::string text;
+  for (int column = 1; column <= kScreenColumns; ++column) text += static_cast<char>(CellAt(s, column, row).ch);
+  return text;
+}
+
 std::string Row(std::string text) {
   text.resize(kScreenColumns, ' ');
   return text;

@@ -13,6 +13,9 @@
 // The user nobody, for what root may do but a sysop's account may not.
 inline constexpr uid_t kNobody = 65534;
 
+// The 80 bytes of a row of the screen model.
+std::string RowText(const Screen& screen, int row);
+
 // A text padded with blanks to a full screen row.
 std::string Row(std::string text);
 

@@ -1,9 +1,12 @@
 #include "process.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -35,10 +38,16 @@ double Now() {
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
+void SetLimit(int resource, long bytes) {
+  if (bytes < 0) return;
+  const rlimit limit{static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
+  setrlimit(resource, &limit);
+}
+
 }  // namespace
 
-ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
-                         const ProcessOptions& options) {
+RunningProcess StartProcess(const std::string& program, const std::vector<std::string>& args,
+                            const ProcessOptions& options) {
   std::vector<std::string> argv_words;
   if (options.use_wrapper) {
     if (const char* wrapper = std::getenv("UPLOADS_WRAPPER")) argv_words = SplitWords(wrapper);
@@ -49,15 +58,29 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   for (auto& w : argv_words) argv.push_back(w.data());
   argv.push_back(nullptr);
 
-  int out_pipe[2], err_pipe[2];
-  ProcessResult result;
-  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return result;
+  RunningProcess running;
+  int out_pipe[2], err_pipe[2], go_pipe[2];
+  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0 || pipe(go_pipe) != 0) return running;
   const pid_t pid = fork();
   if (pid == 0) {
     setsid();
+    // A scheduler starts the run with every signal at its default and none
+    // blocked, whatever this test process inherited.
+    for (int signal = 1; signal < NSIG; ++signal) ::signal(signal, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     const int null_fd = open("/dev/null", O_RDONLY);
     dup2(null_fd, STDIN_FILENO);
-    dup2(out_pipe[1], STDOUT_FILENO);
+    if (options.stdout_closed) {
+      int gone[2];
+      if (pipe(gone) != 0) _exit(126);
+      close(gone[0]);
+      dup2(gone[1], STDOUT_FILENO);
+      close(gone[1]);
+    } else {
+      dup2(out_pipe[1], STDOUT_FILENO);
+    }
     dup2(err_pipe[1], STDERR_FILENO);
     // Only the duplicates stay open, or anything the child leaves running
     // would hold the pipes and this side would wait for it.
@@ -65,27 +88,55 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     close(err_pipe[0]);
     close(out_pipe[1]);
     close(err_pipe[1]);
+    close(go_pipe[1]);
     if (null_fd > STDERR_FILENO) close(null_fd);
+    char go = 0;
+    if (read(go_pipe[0], &go, 1) != 1) _exit(126);
+    close(go_pipe[0]);
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
-    if (options.file_size_limit >= 0) {
-      signal(SIGXFSZ, SIG_IGN);
-      rlimit limit{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
-      setrlimit(RLIMIT_FSIZE, &limit);
-    }
+    if (options.umask >= 0) umask(static_cast<mode_t>(options.umask));
+    if (options.uid != 0 && (setgroups(0, nullptr) != 0 || setgid(options.gid) != 0 || setuid(options.uid) != 0))
+      _exit(126);
+    SetLimit(RLIMIT_FSIZE, options.file_size_limit);
+    SetLimit(RLIMIT_AS, options.address_space_limit);
     execvp(argv[0], argv.data());
     _exit(127);
   }
   close(out_pipe[1]);
   close(err_pipe[1]);
-  pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+  close(go_pipe[0]);
+  if (options.before_start) options.before_start(pid);
+  const char go = 1;
+  if (write(go_pipe[1], &go, 1) != 1) kill(pid, SIGKILL);
+  close(go_pipe[1]);
+  running.pid = pid;
+  running.out_fd = out_pipe[0];
+  running.err_fd = err_pipe[0];
+  running.deadline = Now() + options.timeout_seconds;
+  return running;
+}
+
+RunningProcess StartUploadsBinary(const std::vector<std::string>& args, const ProcessOptions& options) {
+  return StartProcess(UploadsBinary(), args, options);
+}
+
+bool StillRunning(const RunningProcess& process) {
+  siginfo_t info{};
+  if (waitid(P_PID, static_cast<id_t>(process.pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return false;
+  return info.si_pid == 0;
+}
+
+ProcessResult FinishProcess(RunningProcess& process) {
+  ProcessResult result;
+  if (process.pid < 0) return result;
+  pollfd fds[2] = {{process.out_fd, POLLIN, 0}, {process.err_fd, POLLIN, 0}};
   std::string* sinks[2] = {&result.out, &result.err};
   int open_fds = 2;
-  const double deadline = Now() + options.timeout_seconds;
   while (open_fds > 0) {
-    const double left = deadline - Now();
+    const double left = process.deadline - Now();
     if (left <= 0) {
       result.timed_out = true;
-      kill(pid, SIGKILL);
+      kill(process.pid, SIGKILL);
       break;
     }
     if (poll(fds, 2, static_cast<int>(left * 1000) + 1) < 0) continue;
@@ -105,12 +156,38 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   for (auto& fd : fds)
     if (fd.fd >= 0) close(fd.fd);
   int status = 0;
-  waitpid(pid, &status, 0);
+  waitpid(process.pid, &status, 0);
+  process.pid = -1;
   if (WIFEXITED(status) && !result.timed_out) result.exit_code = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;
 }
 
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
+                         const ProcessOptions& options) {
+  RunningProcess running = StartProcess(program, args, options);
+  return FinishProcess(running);
+}
+
 ProcessResult RunUploadsBinary(const std::vector<std::string>& args, const ProcessOptions& options) {
   return RunProcess(UploadsBinary(), args, options);
+}
+
+bool WritesInDirectory(pid_t pid, const std::string& dir) {
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  DIR* d = opendir(fds.c_str());
+  if (d == nullptr) return false;
+  bool found = false;
+  while (const dirent* entry = readdir(d)) {
+    char target[4096];
+    const ssize_t n = readlink((fds + "/" + entry->d_name).c_str(), target, sizeof target - 1);
+    if (n <= 0) continue;
+    const std::string path(target, static_cast<size_t>(n));
+    if (path.size() <= dir.size() + 1 || path.compare(0, dir.size() + 1, dir + "/") != 0) continue;
+    const std::string name = path.substr(dir.size() + 1);
+    if (name.rfind("FILES.", 0) == 0 || name.rfind("SIZE.", 0) == 0) continue;
+    found = true;
+  }
+  closedir(d);
+  return found;
 }

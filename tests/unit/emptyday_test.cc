@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board.h"
+#include "checks.h"
 #include "list/emptyday.h"
 #include "platform/platform.h"
 #include "run/run.h"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "board.h"
+#include "checks.h"
 #include "list/layout.h"
 #include "platform/platform.h"
 #include "run/run.h"

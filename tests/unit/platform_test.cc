@@ -2,13 +2,18 @@
 // drives, error numbers, and the replacement that UPLOADS is written through.
 #include "platform/platform.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -240,6 +245,80 @@ TEST(Replacement, FailsAsCreatingTheNameItselfWould) {
   }
   EXPECT_EQ(Names(t.root / "lists"), (std::vector<std::string>{"FILES.3", "UPLOADS.4", "UPLOADS.5", "sub"}));
   EXPECT_EQ(ReadFile(t.root / "lists/UPLOADS.5"), "kept\r\n");
+}
+
+// A file system that has no unnamed files (O_TMPFILE) refuses them.
+void RefuseUnnamedFiles() {
+  platform::posix::ActiveCalls().openat = [](int dir, const char* path, int flags, mode_t mode) {
+    if ((flags & O_TMPFILE) == O_TMPFILE) {
+      errno = EOPNOTSUPP;
+      return -1;
+    }
+    return platform::posix::SystemCalls().openat(dir, path, flags, mode);
+  };
+}
+
+// The names of the directory that are no entries of the Tree.
+std::vector<std::string> Temporaries(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const std::string& name : Names(dir))
+    if (name != "FILES.3" && name != "sub" && name != "UPLOADS.3") names.push_back(name);
+  return names;
+}
+
+// Without unnamed files the list is written under a name that tells its
+// writer's process and cannot be guessed, and goes when it is committed or
+// discarded.
+TEST(Replacement, WithoutUnnamedFilesATemporaryNameServes) {
+  Tree t;
+  platform::posix::CallsGuard guard;
+  RefuseUnnamedFiles();
+  const std::regex form("\\.UPLOADS\\.3\\." + std::to_string(getpid()) + "-[0-9a-f]{16}\\.tmp");
+  std::string first;
+  for (const bool commit : {false, true}) {
+    FileHandle file;
+    ASSERT_EQ(platform::CreateReplacement(t.disk, "lists\\UPLOADS.3", file), platform::kOk);
+    ASSERT_EQ(platform::Write(*file, "new\r\n", 5), platform::kOk);
+    const std::vector<std::string> temporaries = Temporaries(t.root / "lists");
+    ASSERT_EQ(temporaries.size(), 1u);
+    EXPECT_TRUE(std::regex_match(temporaries[0], form)) << temporaries[0];
+    EXPECT_NE(temporaries[0], first) << "the same name twice";
+    first = temporaries[0];
+    if (commit) {
+      ASSERT_EQ(platform::CommitReplacement(file), platform::kOk);
+    } else {
+      file.reset();
+    }
+  }
+  EXPECT_TRUE(Temporaries(t.root / "lists").empty());
+  EXPECT_EQ(ReadFile(t.root / "lists/UPLOADS.3"), "new\r\n");
+}
+
+// A signal that ends the run while it writes erases the named temporary and
+// ends the process by that very signal.
+TEST(Replacement, AnEndingSignalErasesTheTemporary) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(signal);
+    Tree t;
+    const pid_t child = fork();
+    if (child == 0) {
+      struct rlimit no_core {};
+      setrlimit(RLIMIT_CORE, &no_core);
+      RefuseUnnamedFiles();
+      platform::GuardSignals();
+      FileHandle file;
+      if (platform::CreateReplacement(t.disk, "lists\\UPLOADS.3", file) != platform::kOk) _exit(10);
+      if (platform::Write(*file, "half", 4) != platform::kOk) _exit(11);
+      if (Temporaries(t.root / "lists").size() != 1) _exit(12);
+      kill(getpid(), signal);
+      _exit(13);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit code " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), signal);
+    EXPECT_TRUE(Temporaries(t.root / "lists").empty());
+  }
 }
 
 }  // namespace

@@ -9,11 +9,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <new>
 #include <regex>
 #include <string>
 #include <string_view>
@@ -359,6 +362,114 @@ TEST(SweepOldLists, AFailedEraseEndsTheRunAndStopsTheSweep) {
       << "UPLOADS.0 erased, UPLOADS.1 refused, UPLOADS.2 not tried, no UPLOADS.3 written";
 }
 
+// Another run in the same list directory may erase a list between this
+// run's listing and its erase; the sweep passes over it and the run goes on.
+TEST(SweepOldLists, AListAnotherRunErasedFirstIsPassedOver) {
+  struct Case {
+    const char* what;
+    void (*hook)();
+  } const cases[] = {
+      {"gone at the erase",
+       [] {
+         platform::posix::ActiveCalls().unlinkat = [](int dir, const char* path, int flags) {
+           if (std::string_view(path) == "UPLOADS.1") {
+             platform::posix::SystemCalls().unlinkat(dir, path, flags);  // the other run
+             errno = ENOENT;
+             return -1;
+           }
+           return platform::posix::SystemCalls().unlinkat(dir, path, flags);
+         };
+       }},
+      {"gone at the reopen after the existence test",
+       [] {
+         static int opens;
+         opens = 0;
+         platform::posix::ActiveCalls().openat = [](int dir, const char* path, int flags, mode_t mode) {
+           if (std::string_view(path) == "UPLOADS.1" && (flags & O_ACCMODE) == O_RDWR && ++opens == 2) {
+             platform::posix::SystemCalls().unlinkat(dir, path, 0);
+             errno = ENOENT;
+             return -1;
+           }
+           return platform::posix::SystemCalls().openat(dir, path, flags, mode);
+         };
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Board b(12);
+    WriteFile(b.List("FILES.3"), FilesLines(2));
+    Touch(b, {"UPLOADS.0", "UPLOADS.1", "UPLOADS.2"});
+    platform::posix::CallsGuard guard;
+    c.hook();
+    Console console;
+    const Ending end = RunUploads({b.config, "3"}, console);
+    EXPECT_FALSE(end.runtime_error) << RuntimeErrorLine(end);
+    EXPECT_EQ(end.exit_code, 0);
+    EXPECT_EQ(Names(b.lists), (std::vector<std::string>{"FILES.3", "UPLOADS.3"}));
+  }
+}
+
+// What the hooks below saw, in order.
+std::vector<std::string>& Trace() {
+  static std::vector<std::string> events;
+  return events;
+}
+
+// What a descriptor stands for in the trace: the list directory, or a file and its size.
+std::string Described(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return "?";
+  return S_ISDIR(st.st_mode) ? "directory" : "file of " + std::to_string(st.st_size) + " bytes";
+}
+
+// A power cut right after the run must find the whole list or the old one:
+// the list's data is flushed before it takes its name, and the directory
+// that holds the name after.
+TEST(Durability, TheListIsFlushedBeforeItsNameAndTheDirectoryAfter) {
+  Board b(12);
+  WriteFile(b.List("FILES.3"), FilesLines(5));
+  WriteFile(b.List("SIZE.3"), "100\r\n");
+  Trace().clear();
+  platform::posix::CallsGuard guard;
+  platform::posix::ActiveCalls().fsync = [](int fd) {
+    Trace().push_back("flush " + Described(fd));
+    return platform::posix::SystemCalls().fsync(fd);
+  };
+  platform::posix::ActiveCalls().renameat = [](int from_dir, const char* from, int to_dir, const char* to) {
+    Trace().push_back("rename to " + std::string(to));
+    return platform::posix::SystemCalls().renameat(from_dir, from, to_dir, to);
+  };
+  Console console;
+  const Ending end = RunUploads({b.config, "3"}, console);
+  ASSERT_EQ(end.exit_code, 0);
+  const std::string list = ReadFile(b.List("UPLOADS.3"));
+  EXPECT_EQ(Trace(), (std::vector<std::string>{"flush file of " + std::to_string(list.size()) + " bytes",
+                                               "rename to UPLOADS.3", "flush directory"}));
+}
+
+// Memory that runs out while the list is written ends the run with 203, and
+// the unfinished list goes with the stack: here one with a name, as on a
+// file system without unnamed files.
+TEST(HeapOverflow, EndsTheRunWith203AndLeavesNoTemporary) {
+  Board b(12);
+  WriteFile(b.List("FILES.3"), FilesLines(5));
+  platform::posix::CallsGuard guard;
+  platform::posix::ActiveCalls().openat = [](int dir, const char* path, int flags, mode_t mode) {
+    if ((flags & O_TMPFILE) == O_TMPFILE) {
+      errno = EOPNOTSUPP;
+      return -1;
+    }
+    return platform::posix::SystemCalls().openat(dir, path, flags, mode);
+  };
+  platform::posix::ActiveCalls().fsync = [](int) -> int { throw std::bad_alloc(); };
+  Console console;
+  const Ending end = RunUploads({b.config, "3"}, console);
+  EXPECT_TRUE(end.runtime_error);
+  EXPECT_EQ(end.exit_code, 203);
+  EXPECT_EQ(RuntimeErrorLine(end), "Runtime error 203 at 0004:0F1E.");
+  EXPECT_EQ(Names(b.lists), (std::vector<std::string>{"FILES.3"}));
+}
+
 TEST(ConferenceText, DecimalWithTheSignFirst) {
   const std::vector<std::pair<int32_t, std::string>> table = {
       {0, "0"}, {3, "3"}, {-1, "-1"}, {32768, "32768"}, {INT32_MAX, "2147483647"}, {INT32_MIN, "-2147483648"}};
@@ -371,6 +482,7 @@ TEST(RuntimeErrorLine, ThreeDigitsAndASegmentOffsetInHex) {
       {RuntimeError(2, 0), "Runtime error 002 at 0000:0000."},
       {RuntimeError(101, 0x0001'ABCD), "Runtime error 101 at 0001:ABCD."},
       {RuntimeError(100, 0xFFFF'FFFF), "Runtime error 100 at FFFF:FFFF."},
+      {RuntimeError(kHeapOverflow, site::kHeap), "Runtime error 203 at 0004:0F1E."},
   };
   for (const auto& [end, line] : table) EXPECT_EQ(RuntimeErrorLine(end), line);
 }

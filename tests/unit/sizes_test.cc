@@ -2,16 +2,40 @@
 // the total line.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
 
+#include "checks.h"
 #include "list/sizes.h"
 #include "platform/platform.h"
+#include "platform/posix_calls.h"
 #include "test_support.h"
+#include "util/textio.h"
+
+// Shows a total by its digits in failure messages.
+void PrintTo(const SizeTotal& total, std::ostream* os) { *os << FormatThousands(total); }
 
 namespace {
+
+// The total of one SIZE file and how its reading ended.
+struct Summed {
+  int error = -1;
+  SizeTotal total;
+};
+
+Summed Sum(const std::string& path) {
+  TestDisk disk;
+  Summed summed;
+  summed.error = ReadSizeTotal(disk, path, summed.total);
+  return summed;
+}
+
+constexpr uint64_t kAllOnes = ~uint64_t{0};
 
 TEST(FormatThousands, GroupsDigitsOnlyWithTheSignInFront) {
   struct Case {
@@ -39,6 +63,23 @@ TEST(FormatThousands, GroupsDigitsOnlyWithTheSignInFront) {
   for (const Case& c : cases) EXPECT_EQ(FormatThousands(c.value), c.text) << c.value;
 }
 
+TEST(FormatThousands, ShowsEveryDigitOfAWideTotal) {
+  struct Case {
+    SizeTotal value;
+    std::string text;
+  } const cases[] = {
+      {{uint64_t{1} << 63, 0}, "9.223.372.036.854.775.808"},            // one past the 64-bit range
+      {{kAllOnes, 0}, "18.446.744.073.709.551.615"},                  // 2^64 - 1
+      {{0, 1}, "18.446.744.073.709.551.616"},                         // 2^64: the carry alone
+      {{0x7FFFFFFFFFFFFFFFu, -1}, "-9.223.372.036.854.775.809"},      // one below the 64-bit range
+      {{0, -1}, "-18.446.744.073.709.551.616"},
+      {{kAllOnes, INT64_MAX}, "170.141.183.460.469.231.731.687.303.715.884.105.727"},  // 2^127 - 1
+      {{0, INT64_MIN}, "-170.141.183.460.469.231.731.687.303.715.884.105.728"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FormatThousands(c.value), c.text) << c.text;
+  EXPECT_EQ(SizeText({0, 1}), "18.446.744.073.709.551.616");
+}
+
 TEST(SizeText, RightAlignedInTenAndALongerTextStandsWhole) {
   struct Case {
     int64_t value;
@@ -54,14 +95,20 @@ TEST(SizeText, RightAlignedInTenAndALongerTextStandsWhole) {
       {1234567890, "1.234.567.890"},
       {-1234, "    -1.234"},
   };
-  for (const Case& c : cases) EXPECT_EQ(SizeText(c.value), c.text) << c.value;
+  for (const Case& c : cases) EXPECT_EQ(SizeText(TotalOf(c.value)), c.text) << c.value;
 }
 
 TEST(ReadSizeTotal, SumsTheFirstWordOfEveryLine) {
+  // A total written as a 64-bit number or as its two words.
+  struct Expected {
+    SizeTotal total;
+    Expected(int64_t value) : total(TotalOf(value)) {}
+    Expected(SizeTotal wide) : total(wide) {}
+  };
   struct Case {
     const char* what;
     std::string size;
-    int64_t total;
+    Expected expected;
   } const cases[] = {
       {"empty line between", "100\r\n\r\n200\r\n", 300},
       {"further words ignored", "2048 and more words\r\n", 2048},
@@ -85,14 +132,21 @@ TEST(ReadSizeTotal, SumsTheFirstWordOfEveryLine) {
       {"files over 2 GiB add up", "3000000000\r\n3000000000\r\n", 6000000000},
       {"largest decimal", "9223372036854775807\r\n", INT64_MAX},
       {"beyond int64 is no number", "9223372036854775808\r\n5\r\n", 5},
-      {"sum beyond int64 saturates", "9223372036854775807\r\n9223372036854775807\r\n1\r\n", INT64_MAX},
-      {"negative sum saturates", "-9223372036854775808\r\n-1\r\n", INT64_MIN},
-      {"saturation holds", "9223372036854775807\r\n1\r\n-1\r\n", INT64_MAX - 1},
+      // The sum is exact whatever the partial sums pass on the way.
+      {"sum beyond int64 is exact", "9223372036854775807\r\n9223372036854775807\r\n1\r\n", SizeTotal{kAllOnes, 0}},
+      {"negative sum beyond int64 is exact", "-9223372036854775808\r\n-1\r\n", SizeTotal{0x7FFFFFFFFFFFFFFFu, -1}},
+      {"a sum that fits after a partial sum that does not", "9223372036854775807\r\n1\r\n-1\r\n", INT64_MAX},
+      {"back below the range and up again",
+       "-9223372036854775808\r\n-9223372036854775808\r\n9223372036854775807\r\n9223372036854775807\r\n3\r\n",
+       1},
+      // The carry out of the low word taken in the fast reading of plain lines.
+      {"past 2^64 in plain lines", "9223372036854775807\r\n9223372036854775807\r\n" + std::string("999999999999999\r\n") +
+           "999999999999999\r\n999999999999999\r\n", SizeTotal{2999999999999995u, 1}},
       {"CP437 bytes are a word", "\x82" "12\r\n4\r\n", 4},
   };
   // Each case alone, and behind plain lines of zeros of every length, which
   // are summed straight from the buffer and add nothing: the case must read
-  // the same after them, saturation included.
+  // the same after them, the carries included.
   std::string zeros;
   for (size_t digits = 1; digits <= 18; ++digits)
     zeros += std::string(digits, '0') + (digits % 3 == 0 ? "\n" : digits % 3 == 1 ? "\r\n" : "\r");
@@ -101,8 +155,9 @@ TEST(ReadSizeTotal, SumsTheFirstWordOfEveryLine) {
       SCOPED_TRACE(std::string(c.what) + (behind ? ", behind plain lines" : ""));
       TempDir dir;
       WriteFile(dir / "SIZE.3", behind ? zeros + c.size : c.size);
-      TestDisk disk;
-      EXPECT_EQ(ReadSizeTotal(disk, dir / "SIZE.3"), c.total);
+      const Summed summed = Sum(dir / "SIZE.3");
+      EXPECT_EQ(summed.error, 0);
+      EXPECT_EQ(summed.total, c.expected.total);
     }
   }
 }
@@ -126,8 +181,7 @@ TEST(ReadSizeTotal, LinesAcrossManyBlocksAddUp) {
   text += "\x1A" "999\r\n";
   TempDir dir;
   WriteFile(dir / "SIZE.3", text);
-  TestDisk disk;
-  EXPECT_EQ(ReadSizeTotal(disk, dir / "SIZE.3"), total);
+  EXPECT_EQ(Sum(dir / "SIZE.3").total, TotalOf(total));
 }
 
 TEST(ReadSizeTotal, MissingOrUnusableFilesSumToZero) {
@@ -144,8 +198,9 @@ TEST(ReadSizeTotal, MissingOrUnusableFilesSumToZero) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     c.make(dir / "SIZE.3");
-    TestDisk disk;
-    EXPECT_EQ(ReadSizeTotal(disk, dir / "SIZE.3"), 0);
+    const Summed summed = Sum(dir / "SIZE.3");
+    EXPECT_EQ(summed.error, 0);
+    EXPECT_EQ(summed.total, TotalOf(0));
   }
 }
 
@@ -153,22 +208,53 @@ TEST(ReadSizeTotal, AReadOnlyFileIsSummed) {
   TempDir dir;
   WriteFile(dir / "SIZE.3", "100\r\n200\r\n");
   MakeReadOnly(dir / "SIZE.3");
-  TestDisk disk;
-  EXPECT_EQ(ReadSizeTotal(disk, dir / "SIZE.3"), 300);
+  EXPECT_EQ(Sum(dir / "SIZE.3").total, TotalOf(300));
 }
 
 TEST(ReadSizeTotal, NameInAnotherCaseIsFound) {
   TempDir dir;
   WriteFile(dir / "size.3", "42\r\n");
-  TestDisk disk;
-  EXPECT_EQ(ReadSizeTotal(disk, dir / "SIZE.3"), 42);
+  EXPECT_EQ(Sum(dir / "SIZE.3").total, TotalOf(42));
 }
 
 TEST(ReadSizeTotal, HexadecimalTakesOneToEightDigits) {
   TempDir dir;
   WriteFile(dir / "SIZE.3", "$000000001\r\n10\r\n");
-  TestDisk disk;
-  EXPECT_EQ(ReadSizeTotal(disk, dir / "SIZE.3"), 10);
+  EXPECT_EQ(Sum(dir / "SIZE.3").total, TotalOf(10));
+}
+
+// A SIZE file the running user may not read is no empty day's total of 0:
+// the run must end with 5.
+TEST(ReadSizeTotal, AFileThisUserMayNotReadIsError5) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
+  TempDir dir;
+  chmod(dir.path.c_str(), 0755);
+  WriteFile(dir / "SIZE.3", "100\r\n");
+  chmod((dir / "SIZE.3").c_str(), 0600);
+  const std::string path = dir / "SIZE.3";
+  EXPECT_EQ(AsNobody([&] { return Sum(path).error; }), platform::kAccessDenied);
+}
+
+// A read that fails inside the file, after the first block was summed, ends
+// the reading with 100 rather than with the part summed so far.
+TEST(ReadSizeTotal, AFailedReadInsideTheFileIs100) {
+  TempDir dir;
+  std::string text;
+  while (text.size() < 3 * kTextBufferSize / 2) text += "1000\r\n";
+  WriteFile(dir / "SIZE.3", text);
+  static int reads;
+  reads = 0;
+  platform::posix::CallsGuard guard;
+  platform::posix::ActiveCalls().read = [](int fd, void* buffer, size_t size) -> ssize_t {
+    if (++reads == 2) {
+      errno = EIO;
+      return -1;
+    }
+    return ::read(fd, buffer, size);
+  };
+  const Summed summed = Sum(dir / "SIZE.3");
+  EXPECT_EQ(reads, 2);
+  EXPECT_EQ(summed.error, platform::kReadFault);
 }
 
 }  // namespace

@@ -1,0 +1,61 @@
+# Install rules and the Debian package. `cmake --install` puts the two
+# programs in bin/, their man pages (gzipped, as Debian keeps them) in
+# share/man/man1/, and the README with its picture, the copyright, the
+# changelog and the example board in share/doc/uploads/. `cpack` makes the
+# .deb of the same.
+include(GNUInstallDirs)
+
+install(TARGETS uploads uploads-view RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# gzip -9n: no name and no time stamp inside, so the same page makes the same
+# bytes on every build.
+find_program(UPLOADS_GZIP gzip REQUIRED)
+set(uploads_gzipped "")
+foreach(source man/uploads.1 man/uploads-view.1 docs/changelog)
+  get_filename_component(name ${source} NAME)
+  set(copy ${CMAKE_BINARY_DIR}/gz/${name})
+  add_custom_command(OUTPUT ${copy}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/${source} ${copy}
+    COMMAND ${UPLOADS_GZIP} -9nf ${copy}
+    DEPENDS ${PROJECT_SOURCE_DIR}/${source}
+    VERBATIM)
+  list(APPEND uploads_gzipped ${copy}.gz)
+endforeach()
+add_custom_target(uploads_gzipped ALL DEPENDS ${uploads_gzipped})
+
+install(FILES ${CMAKE_BINARY_DIR}/gz/uploads.1.gz ${CMAKE_BINARY_DIR}/gz/uploads-view.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES README.md docs/copyright ${CMAKE_BINARY_DIR}/gz/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The README's picture, where its link looks.
+install(FILES docs/uploads-view-html.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+# The example board as it ships, never a list written by a run.
+install(FILES example/UPLOADS.CNF DESTINATION ${CMAKE_INSTALL_DOCDIR}/example)
+install(FILES example/lists/FILES.3 example/lists/SIZE.3 DESTINATION ${CMAKE_INSTALL_DOCDIR}/example/lists)
+install(FILES example/pcb/PCBOARD.DAT DESTINATION ${CMAKE_INSTALL_DOCDIR}/example/pcb)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME uploads)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "the uploads developers")
+set(CPACK_PACKAGE_CONTACT "uploads maintainers <maintainers@users.noreply.c-seed-a3a491cb.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "list of today's uploads for a DOS-era bulletin board")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The synopsis comes from the summary; CPack indents these lines itself.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "uploads writes the display file of today's uploads for one conference of a
+bulletin board: from the paths and sizes of the files uploaded today, which
+the board keeps in FILES.<n> and SIZE.<n>, it writes UPLOADS.<n> in code
+page 437 with the board's @X colour codes, a box of the file names and the
+total size. It reads the board's PCBOARD.DAT for the highest conference,
+draws an 80x25 status screen on the terminal and runs unattended from a
+nightly event.
+
+uploads-view shows such display files as a caller sees them: in colour on
+a terminal, as plain text, or as an HTML page for the board's web site.")
+include(CPack)

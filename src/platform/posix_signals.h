@@ -1,0 +1,19 @@
+// What the POSIX layer tells its signal handler, so that an interrupt, a
+// termination, a hangup or a quit can clean up before the run ends by it.
+// Only plain stores: the handler may run between any two instructions.
+#pragma once
+
+namespace platform::posix {
+
+// The unfinished list now has this name in the directory `dir`: the handler
+// erases it. A name too long to keep is not guarded.
+void GuardTemporary(int dir, const char* name);
+// The unfinished list has taken its final name or is gone: nothing to erase.
+void ReleaseTemporary();
+// The status screen is drawn on this terminal: the handler gives it its
+// default colour back and ends the line.
+void GuardTerminal(int fd);
+// The terminal is closed or restored already.
+void ReleaseTerminal();
+
+}  // namespace platform::posix

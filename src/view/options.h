@@ -1,0 +1,33 @@
+// The command line of the viewer and the choice of the form it shows files in.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// How the files are shown: ANSI colours, plain UTF-8 text, or an HTML page.
+enum class ViewForm { kAnsi, kPlain, kHtml };
+
+// What the command line asks for.
+struct ViewCommand {
+  bool help = false;                // --help: the usage text, nothing shown
+  bool version = false;             // --version: the version line, nothing shown
+  std::optional<ViewForm> form;    // set by --ansi, --plain or --html
+  std::vector<std::string> files;  // in order; "-" is standard input
+  std::string error;               // a usage error; empty when the line is good
+};
+
+// Reads the words after the program's name. Options may stand anywhere
+// before "--"; after it every word is a file.
+ViewCommand ParseViewCommand(const std::vector<std::string>& args);
+
+// The form when no option chose one: colours on a terminal that shows them,
+// otherwise plain text. `no_color` and `term` are the environment's values
+// (null when unset); NO_COLOR set and non-empty, or TERM unset or "dumb",
+// mean no colour.
+ViewForm DefaultForm(bool stdout_is_terminal, const char* no_color, const char* term);
+
+// The text of --help.
+std::string HelpText();
+// The line of --version.
+std::string VersionText();

@@ -1,0 +1,5 @@
+#include "view/terminal.h"
+
+#include <unistd.h>
+
+bool StdoutIsTerminal() { return isatty(STDOUT_FILENO) == 1; }

@@ -1,0 +1,68 @@
+#include "hostile_support.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+const std::string& LongFilesList() {
+  static const std::string text = UploadLines(kLongListUploads);
+  return text;
+}
+
+std::string ExpectedList(int count, std::string_view size_text) {
+  std::vector<std::string> lines = {ExpectedTitle(), "", ExpectedTopRule()};
+  std::string row;
+  char name[32];
+  for (int i = 1; i <= count; ++i) {
+    std::snprintf(name, sizeof name, "F%05d.ZIP", i);
+    const std::string padded = std::string(12 - std::min<size_t>(12, std::string_view(name).size()), ' ') + name;
+    const int cell = (i - 1) % 4 + 1;
+    row += (cell == 1 ? "@X09\xB3 @X01\xAF " : "@X01 \xED ") + std::string("@X0B[@X0F") + padded + "@X0B]";
+    if (cell == 4 || i == count) {
+      // A short last row is filled to the width of a full one.
+      static constexpr size_t kBlanks[] = {51, 34, 17};
+      if (cell < 4) row += std::string(kBlanks[cell - 1], ' ');
+      lines.push_back(row + "@X09 \xB3");
+      row.clear();
+    }
+  }
+  lines.push_back(ExpectedCreditRule());
+  lines.push_back("");
+  lines.push_back(ExpectedTotalLine(size_text));
+  return Board::Lines(lines);
+}
+
+std::string SecondConfig(const Board& board, int high_conference) {
+  const std::string pcb = board.root / "pcb-second";
+  std::filesystem::create_directories(pcb);
+  std::vector<std::string> lines(300, "0");
+  lines[51] = "COM1:";
+  lines[52] = "38400";
+  lines[107] = std::to_string(high_conference);
+  WriteFile(pcb + "/PCBOARD.DAT", Board::Lines(lines));
+  std::vector<std::string> values = board.values;
+  values[8] = pcb;
+  const std::string config = board.root / "second.cnf";
+  WriteFile(config, Board::Lines(values));
+  return config;
+}
+
+bool SignalWhileWriting(const RunningProcess& run, const std::string& lists, int signal) {
+  const timespec pause{0, 200'000};
+  while (StillRunning(run)) {
+    if (WritesInDirectory(run.pid, lists)) return kill(run.pid, signal) == 0;
+    nanosleep(&pause, nullptr);
+  }
+  return false;
+}
+
+pid_t DeadProcessId() {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(0);
+  waitpid(pid, nullptr, 0);
+  return pid;
+}

@@ -1,0 +1,75 @@
+// A run under a limit of its address space, as a scheduler may set one: it
+// works, or it ends with a run-time error line (203 when the heap ran out),
+// or it cannot start at all; it never aborts and never leaves a temporary.
+#include <sys/resource.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "hostile_support.h"
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+TEST(Hostile, UnderEveryAddressSpaceLimitTheRunWorksOrSaysWhy) {
+  // The sanitizers' shadow memory needs far more than any of these limits.
+  if (kSanitized) GTEST_SKIP() << "an AddressSanitizer build cannot start under an address-space limit";
+  Board board;
+  WriteFile(board.List("FILES.3"), UploadLines(20'000));
+  WriteFile(board.List("SIZE.3"), "1000\r\n2000\r\n");
+  const std::string expected = ExpectedList(20'000, "     3.000");
+  const Snapshot inputs = TakeSnapshot(InputFiles(board, "3"));
+  const std::vector<std::string> input_names = {"FILES.3", "SIZE.3"};
+
+  ProcessOptions options;
+  options.use_wrapper = false;  // valgrind itself cannot start under these limits
+  int worked = 0, failed = 0, refused = 0;
+  for (long limit = 3L << 20; limit <= 16L << 20; limit += 16L << 10) {
+    SCOPED_TRACE(testing::Message() << "address space " << limit / 1024 << " KiB");
+    options.address_space_limit = limit;
+    const ProcessResult r = RunUploadsBinary({board.config, "3"}, options);
+    ASSERT_EQ(r.signal, 0) << "the run died; stderr: " << r.err;
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_TRUE(Unchanged(inputs));
+    std::vector<std::string> names = DirectoryNames(board.lists);
+    if (r.exit_code == 127 && r.out.empty()) {
+      // The loader could not map the program: it never ran, nothing changed.
+      ++refused;
+      EXPECT_TRUE(names == input_names || names == (std::vector<std::string>{"FILES.3", "SIZE.3", "UPLOADS.3"}));
+      continue;
+    }
+    if (r.exit_code == 0) {
+      ++worked;
+      EXPECT_TRUE(EndedWith(r, 0, Stdout::kEmpty));
+      EXPECT_EQ(names, (std::vector<std::string>{"FILES.3", "SIZE.3", "UPLOADS.3"}));
+      EXPECT_TRUE(ReadFile(board.List("UPLOADS.3")) == expected) << "the list is not whole";
+    } else {
+      ++failed;
+      if (r.exit_code == 203 && r.err.empty()) {
+        // Out of memory even the screen's text for standard error may not be had.
+        EXPECT_TRUE(std::regex_match(r.out, std::regex("Runtime error 203 at [0-9A-F]{4}:[0-9A-F]{4}\\.\n"))) << r.out;
+      } else {
+        EXPECT_TRUE(EndedWith(r, r.exit_code, Stdout::kRuntimeError));
+      }
+      EXPECT_EQ(names, input_names) << "a failed run leaves no list";
+    }
+  }
+  RecordProperty("worked", worked);
+  RecordProperty("ran out", failed);
+  RecordProperty("could not start", refused);
+  EXPECT_GT(worked, 0) << "no limit let the run work";
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+// The real viewer without a terminal: what it writes to a pipe, its
+// messages and exit codes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "view_support.h"
+
+namespace {
+
+std::string Repeat(const std::string& glyph, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += glyph;
+  return out;
+}
+
+// The example list as a caller without colour sees it.
+const std::string kExamplePlain =
+    "[Brindlemoor V0.12 For The Harbour Light BBS -=\u2261Marrowquist\u2261=- '95]\n"
+    "\n"
+    "\u250c\u2500" + Repeat("\u2550", 67) + "\u2500\u2510\n"
+    "\u2502 \u00bb [TETRIX21.ZIP] \u03c6 [ANSIVIEW.ARJ] \u03c6 [QMODEM45.ZIP] \u03c6 [DOOMWAD3.ZIP] \u2502\n"
+    "\u2502 \u00bb [BWAVE210.ZIP] \u03c6 [    MAPS.LZH] \u03c6 [ PKZ204G.EXE] \u03c6 [ GIFVU11.ZIP] \u2502\n"
+    "\u2502 \u00bb [TSR-UTIL.ZIP] \u03c6 [NEWS1222.TXT] \u03c6 [  README.1ST] \u03c6 [ SNDCARD.ZIP] \u2502\n"
+    "\u2514\u2500" + Repeat("\u2550", 51) + "By Kelvorandis\u2550\u2550\u2500\u2518\n"
+    "\n"
+    "Total Size \u00bb [ 3.909.810] Bytes Uploaded\n";
+
+TEST(Pipe, PlainUnlessColoursAreAskedFor) {
+  // NO_COLOR unset and a colour terminal named: still a pipe, so plain.
+  const RunResult plain = RunViewer({DataFile("UPLOADS.3")}, {"NO_COLOR", "TERM=xterm"});
+  EXPECT_EQ(plain.exit_code, 0);
+  EXPECT_EQ(plain.out, kExamplePlain);
+  EXPECT_EQ(plain.err, "");
+
+  EXPECT_EQ(RunViewer({"--plain", DataFile("UPLOADS.3")}).out, kExamplePlain);
+
+  const RunResult ansi = RunViewer({"--ansi", DataFile("UPLOADS.3")}, {"NO_COLOR=1"});
+  EXPECT_EQ(ansi.exit_code, 0);
+  EXPECT_EQ(ansi.out.rfind("\x1b[96;40m[\x1b[94;40mBrindlemoor", 0), 0u) << ansi.out.substr(0, 40);
+  EXPECT_EQ(ansi.out.substr(ansi.out.size() - 4), "\x1b[0m");
+}
+
+TEST(Pipe, StandardInputAsDash) {
+  const RunResult run = RunViewer({"--plain", "-"}, {}, "@X0EHi\r\nthere\x1aignored");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, "Hi\nthere\n");
+}
+
+TEST(Pipe, HtmlPageOfSeveralFiles) {
+  ScratchDir dir;
+  WriteBytes(dir / "second", "@X4F<b>");
+  const RunResult run = RunViewer({"--html", DataFile("UPLOADS.3"), dir / "second"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out.rfind("<!DOCTYPE html>", 0), 0u);
+  EXPECT_NE(run.out.find("<pre>\n<span class=\"fB\">[</span><span class=\"f9\">Brindlemoor"), std::string::npos);
+  EXPECT_NE(run.out.find("<pre>\n<span class=\"fF b4\">&lt;b&gt;</span>\n</pre>"), std::string::npos);
+  EXPECT_NE(run.out.find("<title>" + DataFile("UPLOADS.3") + ", " + dir / "second" + "</title>"), std::string::npos);
+}
+
+TEST(Errors, AFileThatCannotBeReadIsNamedAndTheOthersStillShow) {
+  ScratchDir dir;
+  WriteBytes(dir / "one", "one\r\n");
+  WriteBytes(dir / "two", "two\r\n");
+  const std::string missing = dir / "missing";
+  const RunResult run = RunViewer({"--plain", dir / "one", missing, dir.path, dir / "two"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "one\ntwo\n");
+  EXPECT_EQ(run.err, "uploads-view: " + missing + ": No such file or directory\n" + "uploads-view: " + dir.path +
+                         ": Is a directory\n");
+}
+
+TEST(Errors, UsageErrorsExitWithTwoAndWriteNothing) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{}, "uploads-view: no FILE given\n"},
+      {{"--colour", DataFile("UPLOADS.3")}, "uploads-view: unknown option '--colour'\n"},
+      {{"--plain", "--ansi", DataFile("UPLOADS.3")}, "uploads-view: --ansi, --plain and --html exclude each other\n"},
+  };
+  for (const Case& c : cases) {
+    const RunResult run = RunViewer(c.args);
+    EXPECT_EQ(run.exit_code, 2) << c.message;
+    EXPECT_EQ(run.out, "") << c.message;
+    EXPECT_EQ(run.err, c.message + "Try 'uploads-view --help' for more information.\n");
+  }
+}
+
+TEST(Errors, AFullDiskForStandardOutput) {
+  const std::vector<std::string> argv = {ViewBinary(), DataFile("UPLOADS.3")};
+  const RunResult run = RunProgram(argv, {}, {}, "/dev/full");
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, "uploads-view: standard output: No space left on device\n");
+}
+
+TEST(Informational, HelpAndVersion) {
+  const RunResult help = RunViewer({"--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_EQ(help.out.rfind("Usage: uploads-view [--ansi | --plain | --html] FILE...\n", 0), 0u);
+  EXPECT_EQ(help.err, "");
+  const RunResult version = RunViewer({"--version", "no-such-file"});
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.out, "uploads-view (uploads) " UPLOADS_VERSION "\n");
+}
+
+}  // namespace
