@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/win32_stop.h"
 
 namespace platform {
 
@@ -277,16 +278,18 @@ void CloseIfOpen(HANDLE& handle) {
   handle = INVALID_HANDLE_VALUE;
 }
 
-// ---- Replacements that a stop must not leave behind -------------------------
+// ---- What a stop must not leave behind -------------------------------------
 
-// The replacements being written. Ctrl+C and closing the console window run
-// their handler on a thread of the system's own, so the list is locked.
-SRWLOCK replacements_lock = SRWLOCK_INIT;
+// The replacements being written, and the console being drawn on. Ctrl+C and
+// closing the console window run their handler on a thread of the system's
+// own, so both are locked.
+SRWLOCK stop_lock = SRWLOCK_INIT;
 std::vector<File*> replacements;
-bool stop_handler_set = false;
+HANDLE guarded_console = INVALID_HANDLE_VALUE;
+WORD guarded_attribute = 0;
 
-BOOL WINAPI RemoveReplacementsOnStop(DWORD) {
-  AcquireSRWLockExclusive(&replacements_lock);
+BOOL WINAPI CleanUpOnStop(DWORD) {
+  AcquireSRWLockExclusive(&stop_lock);
   for (File* file : replacements) {
     FILE_DISPOSITION_INFO gone{};
     gone.DeleteFile = TRUE;
@@ -296,7 +299,13 @@ BOOL WINAPI RemoveReplacementsOnStop(DWORD) {
     CloseIfOpen(file->handle);
     DeleteFileW(file->temp_path.c_str());
   }
-  // The lock stays taken: the process ends now, and no list may be put in place.
+  if (guarded_console != INVALID_HANDLE_VALUE) {
+    SetConsoleTextAttribute(guarded_console, guarded_attribute);
+    DWORD done = 0;
+    WriteConsoleW(guarded_console, L"\r\n", 2, &done, nullptr);
+  }
+  // The lock stays taken: the process ends now, by the system's own handler,
+  // and no list may be put in place before.
   return FALSE;
 }
 
@@ -399,9 +408,9 @@ void DiskDeleter::operator()(Disk* disk) const {
 
 void FileDeleter::operator()(File* file) const {
   if (!file->temp_path.empty()) {
-    AcquireSRWLockExclusive(&replacements_lock);
+    AcquireSRWLockExclusive(&stop_lock);
     DiscardLocked(*file);
-    ReleaseSRWLockExclusive(&replacements_lock);
+    ReleaseSRWLockExclusive(&stop_lock);
   }
   CloseIfOpen(file->handle);
   delete file;
@@ -447,6 +456,47 @@ int Open(Disk& disk, std::string_view name, Access access, FileHandle& file) {
   file.reset(new File);
   file->handle = handle;
   return kOk;
+}
+
+int OpenInput(Disk& disk, std::string_view name, FileHandle& file) {
+  // Windows has no owners to weigh: what is not a regular file that this
+  // user may read is simply not there.
+  if (name.empty()) return kFileNotFound;
+  Name target;
+  if (FormName(disk, name, target) != kOk || target.leaf != Leaf::kPlain) return kFileNotFound;
+  DWORD attributes = 0;
+  if (Attributes(target.path, attributes) == kOk && IsDirectory(attributes)) return kFileNotFound;
+  const HANDLE handle = CreateFileW(target.path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const int err = DosError(GetLastError());
+    return err == kAccessDenied || err == kTooManyOpenFiles ? err : kFileNotFound;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info) ||
+      IsDirectory(info.dwFileAttributes)) {
+    CloseHandle(handle);
+    return kFileNotFound;
+  }
+  file.reset(new File);
+  file->handle = handle;
+  return kOk;
+}
+
+bool IsDanglingLink(Disk& disk, std::string_view name) {
+  Name target;
+  if (name.empty() || FormName(disk, name, target) != kOk || target.leaf != Leaf::kPlain) return false;
+  // The attributes are the link's own; opening it follows it.
+  const DWORD attributes = GetFileAttributesW(target.path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return false;
+  const HANDLE handle = CreateFileW(target.path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle != INVALID_HANDLE_VALUE) {
+    CloseHandle(handle);
+    return false;
+  }
+  const DWORD error = GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
 int Read(File& file, char* buffer, size_t size, size_t& got) {
@@ -547,8 +597,7 @@ int CreateReplacement(Disk& disk, std::string_view name, FileHandle& file) {
   RemoveStaleTemporaries(dir);
   const std::wstring stem = dir + L"." + leaf + L"." + std::to_wstring(GetCurrentProcessId()) + L"-";
 
-  AcquireSRWLockExclusive(&replacements_lock);
-  if (!stop_handler_set) stop_handler_set = SetConsoleCtrlHandler(RemoveReplacementsOnStop, TRUE) != 0;
+  AcquireSRWLockExclusive(&stop_lock);
   int result = kOk;
   for (int attempt = 0;; ++attempt) {
     const std::wstring temp = stem + Hex(RandomNumber()) + L".tmp";
@@ -570,13 +619,13 @@ int CreateReplacement(Disk& disk, std::string_view name, FileHandle& file) {
       break;
     }
   }
-  ReleaseSRWLockExclusive(&replacements_lock);
+  ReleaseSRWLockExclusive(&stop_lock);
   return result;
 }
 
 int CommitReplacement(FileHandle& handle) {
   File& file = *handle;
-  AcquireSRWLockExclusive(&replacements_lock);
+  AcquireSRWLockExclusive(&stop_lock);
   int result = kOk;
   if (!FlushFileBuffers(file.handle)) result = kWriteFault;
   if (!CloseHandle(file.handle) && result == kOk) result = kWriteFault;
@@ -596,7 +645,7 @@ int CommitReplacement(FileHandle& handle) {
   } else {
     DiscardLocked(file);
   }
-  ReleaseSRWLockExclusive(&replacements_lock);
+  ReleaseSRWLockExclusive(&stop_lock);
   handle.reset();
   return result;
 }
@@ -624,6 +673,29 @@ int ListDirectory(Disk& disk, std::vector<std::string>& names) {
   FindClose(find);
   return result;
 }
+
+void GuardSignals() {
+  // A reader of standard output that has gone fails a write on Windows
+  // anyway, and there is no file-size limit to catch.
+  SetConsoleCtrlHandler(CleanUpOnStop, TRUE);
+}
+
+namespace win32 {
+
+void GuardConsole(HANDLE console, WORD attribute) {
+  AcquireSRWLockExclusive(&stop_lock);
+  guarded_console = console;
+  guarded_attribute = attribute;
+  ReleaseSRWLockExclusive(&stop_lock);
+}
+
+void ReleaseConsole() {
+  AcquireSRWLockExclusive(&stop_lock);
+  guarded_console = INVALID_HANDLE_VALUE;
+  ReleaseSRWLockExclusive(&stop_lock);
+}
+
+}  // namespace win32
 
 std::vector<std::string> Arguments(int argc, char** argv) {
   int count = 0;

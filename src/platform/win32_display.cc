@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/win32_stop.h"
 #include "screen/cp437.h"
 
 namespace platform {
@@ -79,7 +80,10 @@ void DrawChanges(Display& d, const Screen& screen, const CONSOLE_SCREEN_BUFFER_I
 }  // namespace
 
 void DisplayDeleter::operator()(Display* display) const {
-  if (display->console != INVALID_HANDLE_VALUE) CloseHandle(display->console);
+  if (display->console != INVALID_HANDLE_VALUE) {
+    win32::ReleaseConsole();
+    CloseHandle(display->console);
+  }
   delete display;
 }
 
@@ -97,6 +101,7 @@ DisplayHandle OpenDisplay() {
   }
   display->console = console;
   display->original = info.wAttributes;
+  win32::GuardConsole(console, info.wAttributes);
   wchar_t no_colour[2];
   display->colours = GetEnvironmentVariableW(L"NO_COLOR", no_colour, 2) == 0;
   return display;
@@ -113,6 +118,7 @@ void Finish(Display& display, const Screen& screen) {
   if (display.console == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(display.console, &info)) return;
   DrawChanges(display, screen, info);
   SetConsoleTextAttribute(display.console, display.original);
+  win32::ReleaseConsole();
   // The shell's prompt starts on a line of its own.
   DWORD done = 0;
   if (screen.column != 1) WriteConsoleW(display.console, L"\r\n", 2, &done, nullptr);
