@@ -44,6 +44,13 @@ std::string ReadAll(platform::Disk& disk, std::string_view name) {
   return text;
 }
 
+int OpenInputResult(platform::Disk& disk, std::string_view name) {
+  FileHandle file;
+  const int err = platform::OpenInput(disk, name, file);
+  platform::Close(file);
+  return err;
+}
+
 int Replace(platform::Disk& disk, std::string_view name, std::string_view text) {
   FileHandle file;
   if (const int err = platform::CreateReplacement(disk, name, file); err != platform::kOk) return err;
@@ -248,10 +255,33 @@ TEST(WinErrors, WindowsErrorsBecomeDosErrorNumbers) {
       {"replace in a missing directory", platform::CreateReplacement(*b.disk, "nodir\\UPLOADS.3", file),
        platform::kPathNotFound},
       {"replace a directory", platform::CreateReplacement(*b.disk, "dir", file), platform::kAccessDenied},
+      // A work file is there to be read or not there at all, unless it is refused.
+      {"input that is there", OpenInputResult(*b.disk, "FILE.TXT"), platform::kOk},
+      {"input missing", OpenInputResult(*b.disk, "MISSING.TXT"), platform::kFileNotFound},
+      {"input in a missing directory", OpenInputResult(*b.disk, "nodir\\FILE.TXT"), platform::kFileNotFound},
+      {"input that is a directory", OpenInputResult(*b.disk, "dir"), platform::kFileNotFound},
+      {"input that is a device", OpenInputResult(*b.disk, "COM1"), platform::kFileNotFound},
+      {"input shared with nobody", OpenInputResult(*b.disk, "LOCKED.TXT"), platform::kAccessDenied},
   };
   for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
   CloseHandle(locked);
   EXPECT_EQ(FileBytes(b.dir / L"LOCKED.TXT"), "x");
+}
+
+TEST(WinErrors, ALinkToNothingIsDanglingAndGoes) {
+  Board b;
+  PutFile(b.dir / L"FILE.TXT", "x");
+  if (!CreateSymbolicLinkW((b.dir / L"UPLOADS.1").c_str(), (b.dir / L"GONE.TXT").c_str(), 0) ||
+      !CreateSymbolicLinkW((b.dir / L"UPLOADS.2").c_str(), (b.dir / L"FILE.TXT").c_str(), 0) ||
+      !Exists(b.dir / L"UPLOADS.2"))  // wine says yes and makes none
+    GTEST_SKIP() << "no symbolic links here";
+  EXPECT_TRUE(platform::IsDanglingLink(*b.disk, "UPLOADS.1"));
+  EXPECT_FALSE(platform::IsDanglingLink(*b.disk, "UPLOADS.2"));
+  EXPECT_FALSE(platform::IsDanglingLink(*b.disk, "FILE.TXT"));
+  EXPECT_FALSE(platform::IsDanglingLink(*b.disk, "MISSING.TXT"));
+  EXPECT_EQ(OpenInputResult(*b.disk, "UPLOADS.1"), platform::kFileNotFound);
+  EXPECT_EQ(platform::Erase(*b.disk, "UPLOADS.1"), platform::kOk);
+  EXPECT_EQ(Entries(b.dir.path), (std::vector<std::wstring>{L"FILE.TXT", L"UPLOADS.2"}));
 }
 
 TEST(WinReplacement, CommitAndDiscardLeaveNoTemporary) {

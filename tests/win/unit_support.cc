@@ -1,5 +1,6 @@
 // The helpers of tests/support that the portable unit tests use, for Windows:
-// the POSIX ones make directories with mkdtemp and read-only files with chmod.
+// the POSIX ones make directories with mkdtemp and read-only files with chmod,
+// and checks.cc forks. The screen checks are the same as there.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -57,6 +58,12 @@ void MakeReadOnly(const std::string& path) { SetFileAttributesA(path.c_str(), FI
 
 // Windows has no file that opens and then fails its first read.
 std::string FileThatFailsToRead() { return ""; }
+
+std::string RowText(const Screen& s, int row) {
+  std::string text;
+  for (int column = 1; column <= kScreenColumns; ++column) text += static_cast<char>(CellAt(s, column, row).ch);
+  return text;
+}
 
 std::string Row(std::string text) {
   text.resize(kScreenColumns, ' ');

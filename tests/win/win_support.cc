@@ -180,6 +180,7 @@ int RunChildMode(int argc, char** argv) {
     return 0;
   }
   if ((mode == "--child-hold" || mode == "--child-stop") && argc == 3) {
+    platform::GuardSignals();  // as the utility's main does
     platform::DiskHandle disk;
     platform::FileHandle file;
     if (const int err = BeginList(argv[2], file, disk); err != 0) return err;
