@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the plain build, the AddressSanitizer+UBSan
-# build, the runs of the real binary under valgrind's memcheck, and a short
-# run of every fuzz target.
+# build, the runs of the real binary under valgrind's memcheck, the Windows
+# cross build under wine, the Debian package, and a short run of every fuzz
+# target.
 set -euo pipefail
 "$(dirname "$0")/deps.sh" test
 cd "$(dirname "$0")/.."
@@ -28,6 +29,11 @@ if find "$logs" -name 'memcheck-*.log' -size +0 | grep -q .; then
   exit 1
 fi
 rm -rf "$logs"
+
+echo "== Windows: the mingw-w64 cross build and its tests under wine"
+cmake --preset mingw >/dev/null
+cmake --build --preset mingw -j "$jobs"
+ctest --preset mingw -j "$jobs"
 
 echo "== the Debian package"
 # As root (CI) it is installed, used and removed again as well.
