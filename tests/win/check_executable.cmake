@@ -1,0 +1,22 @@
+cmake_minimum_required(VERSION 3.20)
+# The programs are what a Windows host runs as they are: PE32+ console
+# executables that need no DLL beyond the system's own.
+#   cmake -DEXE=... -DOBJDUMP=... -P check_executable.cmake
+find_program(FILE_TOOL file REQUIRED)
+execute_process(COMMAND ${FILE_TOOL} -b ${EXE} OUTPUT_VARIABLE kind OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT kind MATCHES "^PE32\\+ executable \\(console\\) x86-64")
+  message(FATAL_ERROR "${EXE} is not a PE32+ console executable: ${kind}")
+endif()
+execute_process(COMMAND ${OBJDUMP} -p ${EXE} OUTPUT_VARIABLE headers RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${OBJDUMP} -p ${EXE} failed")
+endif()
+string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${headers}")
+set(system KERNEL32.dll msvcrt.dll SHELL32.dll USER32.dll ADVAPI32.dll)
+foreach(import IN LISTS imports)
+  string(REPLACE "DLL Name: " "" dll "${import}")
+  if(NOT dll IN_LIST system)
+    message(FATAL_ERROR "${EXE} needs ${dll}, which is not a part of Windows")
+  endif()
+endforeach()
+message(STATUS "${EXE}: ${kind}; imports ${imports}")
