@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <sstream>
 
 #ifndef UPLOADS_DEFAULT_BINARY
@@ -44,6 +46,35 @@ void SetLimit(int resource, long bytes) {
   setrlimit(resource, &limit);
 }
 
+// The program as another user can start it: the build may lie in a directory
+// that only root may enter (a clone in /root), so a copy goes to a directory
+// of this test process under the system's temporary directory, once.
+std::string StartableBy(uid_t uid, const std::string& program) {
+  if (uid == 0 || program.find('/') == std::string::npos) return program;
+  static std::map<std::string, std::string> copies;
+  std::string& copy = copies[program];
+  if (!copy.empty()) return copy;
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("uploads-programs-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec);
+  const fs::path target = dir / fs::path(program).filename();
+  fs::copy_file(program, target, fs::copy_options::overwrite_existing);
+  fs::permissions(target, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+  // Gone with the test process.
+  static const struct Remover {
+    fs::path dir;
+    ~Remover() {
+      std::error_code ec;
+      fs::remove_all(dir, ec);
+    }
+  } remover{dir};
+  copy = target.string();
+  return copy;
+}
+
 }  // namespace
 
 RunningProcess StartProcess(const std::string& program, const std::vector<std::string>& args,
@@ -52,7 +83,7 @@ RunningProcess StartProcess(const std::string& program, const std::vector<std::s
   if (options.use_wrapper) {
     if (const char* wrapper = std::getenv("UPLOADS_WRAPPER")) argv_words = SplitWords(wrapper);
   }
-  argv_words.push_back(program);
+  argv_words.push_back(StartableBy(options.uid, program));
   argv_words.insert(argv_words.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& w : argv_words) argv.push_back(w.data());
