@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "board.h"
+#include "calls.h"
 #include "expected_list.h"
 #include "list/layout.h"
 #include "platform/platform.h"
@@ -287,6 +289,36 @@ TEST(ListFailure, AWriteFailureEndsWith101AndLeavesNoList) {
     EXPECT_EQ(DirectoryNames(board.lists), WithFiles(v, {}));
     EXPECT_EQ(RowText(run.console.screen, 7), std::string(80, ' '));
     EXPECT_EQ(RowText(run.console.screen, 9), std::string(80, ' '));
+  }
+}
+
+// A FILES.<n> that fails to read ends the run with 100: before the list is
+// begun, or with part of it written, no list and no temporary file are left.
+TEST(ListFailure, AFailedReadOfFilesEndsWith100AndLeavesNoList) {
+  std::string two_blocks;  // the list is begun from the first block
+  for (int i = 0; two_blocks.size() <= kTextBufferSize; ++i) two_blocks += "C:\\UP\\F" + std::to_string(i) + ".ZIP\r\n";
+  struct Case {
+    const char* what;
+    std::string files;
+    int first_failed;
+  } const cases[] = {
+      {"the first read", Files("AB"), 1},
+      {"the second read, the list begun", two_blocks, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Board board;
+    WriteFile(board.List("FILES.3"), c.files);
+    WriteFile(board.List("UPLOADS.3"), "yesterday's list\r\n");
+    BoardRun run;
+    {
+      const Interposer fail(FailReadsOf("FILES.3", EIO, c.first_failed));
+      RunOn(board, "3", run);
+    }
+    EXPECT_EQ(run.end.exit_code, 100);
+    EXPECT_TRUE(run.end.runtime_error);
+    EXPECT_EQ(DirectoryNames(board.lists), std::vector<std::string>{"FILES.3"}) << "the old list was swept";
+    EXPECT_EQ(RowText(run.console.screen, 7), std::string(80, ' '));
   }
 }
 

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 
+#include "calls.h"
 #include "list/sizes.h"
 #include "platform/platform.h"
 #include "test_support.h"
+#include "util/textio.h"
 
 namespace {
 
@@ -169,6 +172,31 @@ TEST(ReadSizeTotal, HexadecimalTakesOneToEightDigits) {
   WriteFile(dir / "SIZE.3", "$000000001\r\n10\r\n");
   TestDisk disk;
   EXPECT_EQ(ReadSizeTotal(disk, dir / "SIZE.3"), 10);
+}
+
+// A SIZE.<n> that fails to read counts as ending where the failure struck:
+// the lines before it are summed, no more; an interrupted read is made again.
+TEST(ReadSizeTotal, AFailedReadEndsTheSumThere) {
+  TempDir dir;
+  // "100" and a line that is no number fill the first block; "200" is in the second.
+  const std::string first = "100\r\n" + std::string(kTextBufferSize - 7, 'x') + "\r\n";
+  ASSERT_EQ(first.size(), kTextBufferSize);
+  WriteFile(dir / "SIZE.3", first + "200\r\n");
+  struct Case {
+    const char* what;
+    int error, first_failed;
+    int64_t total;
+  } const cases[] = {
+      {"the first read", EIO, 1, 0},
+      {"the second read", EIO, 2, 100},
+      {"an interrupted read", EINTR, 1, 300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestDisk disk;
+    const Interposer fail(FailReadsOf("SIZE.3", c.error, c.first_failed, 1));
+    EXPECT_EQ(ReadSizeTotal(disk, dir / "SIZE.3"), c.total);
+  }
 }
 
 }  // namespace
