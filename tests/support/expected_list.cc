@@ -34,13 +34,25 @@ std::string ExpectedPlainCreditRule(const ListLook& k) { return Credit(k, kSingl
 
 std::string ExpectedCell(const ListLook& k, std::string_view name) { return k.k1 + "[" + k.k3 + S(name) + k.k1 + "]"; }
 
-std::string ExpectedRow(const ListLook& k, const std::vector<std::string>& names, size_t blanks) {
-  std::string row = k.k2 + S(kBar) + " " + k.k4 + S(kMark) + " ";
-  for (size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) row += k.k4 + " " + S(kPhi) + " ";
-    row += ExpectedCell(k, names[i]);
+namespace {
+
+// Appends a row of the cells from `first` to `last`; the list of a long
+// FILES is built in one string, as the fuzz targets build one per input.
+void AppendRow(std::string& out, const ListLook& k, const std::string* first, const std::string* last, size_t blanks) {
+  out.append(k.k2).append(kBar).append(" ").append(k.k4).append(kMark).append(" ");
+  for (const std::string* name = first; name != last; ++name) {
+    if (name != first) out.append(k.k4).append(" ").append(kPhi).append(" ");
+    out.append(k.k1).append("[").append(k.k3).append(*name).append(k.k1).append("]");
   }
-  return row + std::string(blanks, ' ') + k.k2 + " " + S(kBar);
+  out.append(blanks, ' ').append(k.k2).append(" ").append(kBar);
+}
+
+}  // namespace
+
+std::string ExpectedRow(const ListLook& k, const std::vector<std::string>& names, size_t blanks) {
+  std::string row;
+  AppendRow(row, k, names.data(), names.data() + names.size(), blanks);
+  return row;
 }
 
 std::string ExpectedTotalLine(const ListLook& k, std::string_view total) {
@@ -75,15 +87,15 @@ std::string ExpectedListFile(const ListLook& k, const std::vector<std::string>& 
 }
 
 std::string ExpectedList(const ListLook& k, const std::vector<std::string>& names, std::string_view total) {
-  std::vector<std::string> rows;
+  std::string out = CrLfLines({ExpectedTitle(k), "", ExpectedTopRule(k)});
   for (size_t i = 0; i < names.size(); i += 4) {
-    const std::vector<std::string> row(names.begin() + static_cast<long>(i),
-                                       names.begin() + static_cast<long>(std::min(i + 4, names.size())));
-    const size_t blanks =
-        row.size() == 4 ? 0 : CompletionBlanks(static_cast<int>(row.size()), ExpectedCell(k, row.back()).size());
-    rows.push_back(ExpectedRow(k, row, blanks));
+    const size_t cells = std::min<size_t>(4, names.size() - i);
+    const std::string& last = names[i + cells - 1];
+    const size_t width = 2 * k.k1.size() + k.k3.size() + 2 + last.size();  // the last cell, brackets and codes
+    AppendRow(out, k, &names[i], &names[i] + cells, cells == 4 ? 0 : CompletionBlanks(static_cast<int>(cells), width));
+    out += "\r\n";
   }
-  return ExpectedListFile(k, rows, total);
+  return out + CrLfLines({ExpectedCreditRule(k), "", ExpectedTotalLine(k, total)});
 }
 
 std::string ExpectedEmptyDay(const ListLook& k, std::string_view text, size_t indent) {
