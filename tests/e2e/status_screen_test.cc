@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "board.h"
+#include "expected_list.h"
 #include "test_support.h"
 #include "tmux_screen.h"
 
@@ -373,7 +374,9 @@ TEST(BoardName, EscapeSequencesGoToTheListNotTheScreen) {
   for (int row : {3, 4, 5, 6, 7, 9}) EXPECT_TRUE(StatusRow(s, row)) << "row " << row;
   ExpectCursor(s, 1, 11);
   const std::string list = ReadFile(board.List("UPLOADS.3"));
-  const std::string title = "@X0B[@X09Brindlemoor V0.12 For " + name + "@X09 -=\xF0Marrowquist\xF0=- '95@X0B]\r\n";
+  ListLook look;
+  look.bbs_name = name;
+  const std::string title = ExpectedTitle(look) + "\r\n";
   EXPECT_EQ(list.substr(0, title.size()), title);
 }
 

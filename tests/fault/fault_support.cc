@@ -1,11 +1,6 @@
 #include "fault_support.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <cstdio>
-#include <filesystem>
 
 namespace {
 
@@ -21,24 +16,6 @@ bool IsRuntimeErrorLine(const std::string& out, int code) {
   for (size_t i = 0; i < 9; ++i)
     if (i == 4 ? place[i] != ':' : !IsHex(place[i])) return false;
   return place.substr(9) == ".\n";
-}
-
-std::string StateOf(const std::string& path) {
-  struct stat st {};
-  if (lstat(path.c_str(), &st) != 0) return "absent";
-  const std::string mode = " mode " + std::to_string(st.st_mode & 07777);
-  if (S_ISLNK(st.st_mode)) {
-    std::error_code ec;
-    return "link to " + std::filesystem::read_symlink(path, ec).string();
-  }
-  if (S_ISDIR(st.st_mode)) {
-    std::string state = "directory" + mode + ":";
-    for (const std::string& name : DirectoryNames(path)) state += " " + name;
-    return state;
-  }
-  if (S_ISFIFO(st.st_mode)) return "fifo" + mode;
-  if (!S_ISREG(st.st_mode)) return "special" + mode;
-  return "file" + mode + ": " + ReadFile(path);
 }
 
 }  // namespace
@@ -66,40 +43,6 @@ testing::AssertionResult EndedWith(const ProcessResult& r, int exit_code, Stdout
   return testing::AssertionSuccess();
 }
 
-Snapshot TakeSnapshot(const std::vector<std::string>& paths) {
-  Snapshot snapshot{paths, {}};
-  for (const std::string& path : paths) snapshot.states.push_back(StateOf(path));
-  return snapshot;
-}
-
-testing::AssertionResult Unchanged(const Snapshot& before) {
-  for (size_t i = 0; i < before.paths.size(); ++i) {
-    const std::string now = StateOf(before.paths[i]);
-    if (now != before.states[i]) {
-      // Only the heads: an input may be megabytes long.
-      return testing::AssertionFailure() << before.paths[i] << " changed: was "
-                                         << testing::PrintToString(before.states[i].substr(0, 120)) << " ("
-                                         << before.states[i].size() << " bytes), now "
-                                         << testing::PrintToString(now.substr(0, 120)) << " (" << now.size()
-                                         << " bytes)";
-    }
-  }
-  return testing::AssertionSuccess();
-}
-
-std::vector<std::string> InputFiles(const Board& board, std::string_view conference) {
-  const std::string n(conference);
-  return {board.config, board.pcb + "/PCBOARD.DAT", board.List("FILES." + n), board.List("SIZE." + n)};
-}
-
-std::vector<std::string> DirectoryNames(const std::string& dir) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 std::string UploadLines(int count) {
   std::string text;
   char line[32];
@@ -108,25 +51,4 @@ std::string UploadLines(int count) {
     text += line;
   }
   return text;
-}
-
-std::string ExpectedTitle(std::string_view bbs_name) {
-  return "@X0B[@X09Brindlemoor V0.12 For " + std::string(bbs_name) + "@X09 -=\xF0Marrowquist\xF0=- '95@X0B]";
-}
-
-std::string ExpectedTopRule() { return "@X0E\xDA@X09\xC4@X01" + std::string(67, '\xCD') + "@X09\xC4@X0E\xBF"; }
-
-std::string ExpectedCreditRule() {
-  return "@X0E\xC0@X09\xC4@X01" + std::string(51, '\xCD') + "@X0EBy Kelvorandis@X01\xCD\xCD@X09\xC4@X0E\xD9";
-}
-
-std::string ExpectedTotalLine(std::string_view size_text) {
-  return "@X09Total Size \xAF @X01[@X0F" + std::string(size_text) + "@X01]@X09 Bytes Uploaded";
-}
-
-std::string ExpectedEmptyDay(std::string_view bbs_name) {
-  return Board::Lines(
-      {ExpectedTitle(bbs_name), "", "@X0E\xC4@X09\xC4@X01" + std::string(67, '\xCD') + "@X09\xC4@X0E\xC4",
-       std::string(27, ' ') + "@X0ENO UPLOADS TODAY",
-       "@X0E\xC4@X09\xC4@X01" + std::string(51, '\xCD') + "@X0EBy Kelvorandis@X01\xCD\xCD@X09\xC4@X0E\xC4"});
 }

@@ -1,5 +1,6 @@
-// Checks shared by the fault runs of the real binary: how a run ended, that
-// it left the board's input files alone, and what it left in the list directory.
+// Checks shared by the fault runs of the real binary: how a run ended, and a
+// FILES.<n> of many uploads. The snapshots of the inputs are in checks.h, the
+// list files as the layout gives them in expected_list.h.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,7 +10,10 @@
 #include <vector>
 
 #include "board.h"
+#include "checks.h"
+#include "expected_list.h"
 #include "process.h"
+#include "test_support.h"
 
 // What a run may leave on standard output.
 enum class Stdout {
@@ -21,33 +25,6 @@ enum class Stdout {
 // this standard output; on standard error nothing after a good run, the
 // screen's text as plain lines after a failure.
 testing::AssertionResult EndedWith(const ProcessResult& result, int exit_code, Stdout out);
-
-// The state of each named entry: absent, a directory and its names, a
-// symbolic link and its target, a FIFO or device, or a file's mode and bytes.
-struct Snapshot {
-  std::vector<std::string> paths;
-  std::vector<std::string> states;
-};
-Snapshot TakeSnapshot(const std::vector<std::string>& paths);
-// Every entry of the snapshot is as it was when it was taken.
-testing::AssertionResult Unchanged(const Snapshot& before);
-
-// The input files of a run for one conference: the configuration file,
-// PCBOARD.DAT, FILES.<n> and SIZE.<n>.
-std::vector<std::string> InputFiles(const Board& board, std::string_view conference);
-
-// The names in a directory, sorted; "." and ".." left out.
-std::vector<std::string> DirectoryNames(const std::string& dir);
-
-// The lines of a list file for a Board's usual settings (colour codes @X0B,
-// @X09, @X0F, @X01, @X0E; NoUploadsText "@X0ENO UPLOADS TODAY"), written out
-// from the layout tables; none ends with its CR LF.
-std::string ExpectedTitle(std::string_view bbs_name = "Test Board");
-std::string ExpectedTopRule();     // the list box's upper rule with its corners
-std::string ExpectedCreditRule();  // its lower rule with the credit
-std::string ExpectedTotalLine(std::string_view size_text);
-// The whole empty-day file, CR LF included.
-std::string ExpectedEmptyDay(std::string_view bbs_name = "Test Board");
 
 // A FILES.<n> of `count` lines "C:\UP\Fnnnnn.ZIP", each ended by CR LF.
 std::string UploadLines(int count);

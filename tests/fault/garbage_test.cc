@@ -142,8 +142,11 @@ TEST_P(GarbageInput, InSettingValuesGivesWholeList) {
   const std::string list = ReadFile(board.List("UPLOADS.3"));
   EXPECT_TRUE(WholeListFile(list));
   auto value = [&](size_t i) { return board.values[i].substr(0, 70); };
-  const std::string title = value(1) + "[" + value(2) + "Brindlemoor V0.12 For " + value(6) + value(2) +
-                            " -=\xF0Marrowquist\xF0=- '95" + value(1) + "]\r\n";
+  ListLook look;
+  look.k1 = value(1);
+  look.k2 = value(2);
+  look.bbs_name = value(6);
+  const std::string title = ExpectedTitle(look) + "\r\n";
   EXPECT_EQ(list.substr(0, title.size()), title);
 }
 

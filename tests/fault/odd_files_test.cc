@@ -119,10 +119,7 @@ TEST_P(SpecialInput, NeverBlocksAndCountsAsAbsent) {
       break;
     case Role::kSizes:
       EXPECT_TRUE(EndedWith(r, 0, Stdout::kEmpty));
-      EXPECT_EQ(list, Board::Lines({ExpectedTitle(), "", ExpectedTopRule(),
-                                    "@X09\xB3 @X01\xAF @X0B[@X0F       A.ZIP@X0B]@X01 \xED @X0B[@X0F       B.ZIP@X0B]" +
-                                        std::string(34, ' ') + "@X09 \xB3",
-                                    ExpectedCreditRule(), "", ExpectedTotalLine("         0")}));
+      EXPECT_EQ(list, ExpectedListFile({}, {ExpectedRow({}, {InCell("A.ZIP"), InCell("B.ZIP")}, 34)}, "0"));
       break;
   }
 }
@@ -198,10 +195,8 @@ TEST(Fault, FiftyMegabyteLineGivesOneCutRecord) {
   // cut falls on the second backslash, and the name is the 249 'A's. The cell
   // is 4 + 1 + 4 + 249 + 4 + 1 = 263 characters, longer than a row, so the
   // completion adds no blanks, only the right edge.
-  const std::string row = "@X09\xB3 @X01\xAF @X0B[@X0F" + std::string(249, 'A') + "@X0B]" + "@X09 \xB3";
   EXPECT_EQ(ReadFile(board.List("UPLOADS.3")),
-            Board::Lines({ExpectedTitle(), "", ExpectedTopRule(), row, ExpectedCreditRule(), "",
-                          ExpectedTotalLine("         0")}));
+            ExpectedListFile({}, {ExpectedRow({}, {std::string(249, 'A')}, 0)}, "0"));
 }
 
 }  // namespace

@@ -40,9 +40,10 @@ TEST(Fault, BoardNameWithEscapeSequencesStandsInTheListAsConfigured) {
   EXPECT_TRUE(EndedWith(r, 0, Stdout::kEmpty));
   EXPECT_TRUE(Unchanged(inputs));
   const std::string list = ReadFile(board.List("UPLOADS.3"));
-  EXPECT_EQ(list.substr(0, list.find("\r\n")),
-            "@X0B[@X09Brindlemoor V0.12 For " + name + "@X09 -=\xF0Marrowquist\xF0=- '95@X0B]");
-  EXPECT_EQ(list, ExpectedEmptyDay(name));
+  ListLook look;
+  look.bbs_name = name;
+  EXPECT_EQ(list.substr(0, list.find("\r\n")), ExpectedTitle(look));
+  EXPECT_EQ(list, ExpectedEmptyDay(look));
 }
 
 // A nightly event with a wrong command line: exit 1, nothing on stdout, and

@@ -1,5 +1,7 @@
 #include "hostile_support.h"
 
+#include "expected_list.h"
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -14,26 +16,13 @@ const std::string& LongFilesList() {
 }
 
 std::string ExpectedList(int count, std::string_view size_text) {
-  std::vector<std::string> lines = {ExpectedTitle(), "", ExpectedTopRule()};
-  std::string row;
+  std::vector<std::string> names;
   char name[32];
   for (int i = 1; i <= count; ++i) {
     std::snprintf(name, sizeof name, "F%05d.ZIP", i);
-    const std::string padded = std::string(12 - std::min<size_t>(12, std::string_view(name).size()), ' ') + name;
-    const int cell = (i - 1) % 4 + 1;
-    row += (cell == 1 ? "@X09\xB3 @X01\xAF " : "@X01 \xED ") + std::string("@X0B[@X0F") + padded + "@X0B]";
-    if (cell == 4 || i == count) {
-      // A short last row is filled to the width of a full one.
-      static constexpr size_t kBlanks[] = {51, 34, 17};
-      if (cell < 4) row += std::string(kBlanks[cell - 1], ' ');
-      lines.push_back(row + "@X09 \xB3");
-      row.clear();
-    }
+    names.push_back(InCell(name));
   }
-  lines.push_back(ExpectedCreditRule());
-  lines.push_back("");
-  lines.push_back(ExpectedTotalLine(size_text));
-  return Board::Lines(lines);
+  return ExpectedList(ListLook{}, names, size_text);
 }
 
 std::string SecondConfig(const Board& board, int high_conference) {

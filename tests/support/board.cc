@@ -2,11 +2,9 @@
 
 #include <filesystem>
 
-std::string Board::Lines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const auto& line : lines) text += line + "\r\n";
-  return text;
-}
+#include "expected_list.h"
+
+std::string Board::Lines(const std::vector<std::string>& lines) { return CrLfLines(lines); }
 
 Board::Board(int high_conference) {
   std::filesystem::create_directories(lists);
@@ -32,4 +30,9 @@ void Board::WriteBoardFile(std::string_view high, std::string_view port, std::st
   lines[52] = baud;
   lines[107] = high;
   WriteFile(pcb + "/PCBOARD.DAT", Lines(lines));
+}
+
+std::vector<std::string> InputFiles(const Board& board, std::string_view conference) {
+  const std::string n(conference);
+  return {board.config, board.pcb + "/PCBOARD.DAT", board.List("FILES." + n), board.List("SIZE." + n)};
 }

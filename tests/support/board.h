@@ -39,3 +39,7 @@ struct Board {
   // A file of the list directory.
   std::string List(std::string_view name) const { return lists + "/" + std::string(name); }
 };
+
+// The input files of a run for one conference: the configuration file,
+// PCBOARD.DAT, FILES.<n> and SIZE.<n>.
+std::vector<std::string> InputFiles(const Board& board, std::string_view conference);

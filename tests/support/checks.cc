@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "test_support.h"
 std::string RowText(const Screen& s, int row) {
   std::string text;
   for (int column = 1; column <= kScreenColumns; ++column) text += static_cast<char>(CellAt(s, column, row).ch);
@@ -41,4 +42,25 @@ int AsNobody(const std::function<int()>& body) {
   int status = 0;
   if (waitpid(pid, &status, 0) != pid) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+Snapshot TakeSnapshot(const std::vector<std::string>& paths) {
+  Snapshot snapshot{paths, {}};
+  for (const std::string& path : paths) snapshot.states.push_back(EntryState(path));
+  return snapshot;
+}
+
+testing::AssertionResult Unchanged(const Snapshot& before) {
+  for (size_t i = 0; i < before.paths.size(); ++i) {
+    const std::string now = EntryState(before.paths[i]);
+    if (now != before.states[i]) {
+      // Only the heads: an input may be megabytes long.
+      return testing::AssertionFailure() << before.paths[i] << " changed: was "
+                                         << testing::PrintToString(before.states[i].substr(0, 120)) << " ("
+                                         << before.states[i].size() << " bytes), now "
+                                         << testing::PrintToString(now.substr(0, 120)) << " (" << now.size()
+                                         << " bytes)";
+    }
+  }
+  return testing::AssertionSuccess();
 }

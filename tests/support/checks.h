@@ -6,7 +6,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <gtest/gtest.h>
+
 #include <string>
+#include <vector>
 
 #include "screen/screen.h"
 
@@ -34,6 +37,15 @@ struct Watchdog {
 // Runs `body` in a child process as the user nobody; the child's exit code is
 // the result (-1 when it did not exit normally, 98 when it could not switch).
 int AsNobody(const std::function<int()>& body);
+
+// The state of each named entry (see EntryState) when it was taken.
+struct Snapshot {
+  std::vector<std::string> paths;
+  std::vector<std::string> states;
+};
+Snapshot TakeSnapshot(const std::vector<std::string>& paths);
+// Every entry of the snapshot is as it was when it was taken.
+testing::AssertionResult Unchanged(const Snapshot& before);
 
 // The process's current directory for one test; a run starts from it.
 struct CwdGuard {

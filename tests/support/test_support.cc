@@ -1,9 +1,11 @@
 #include "test_support.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -53,4 +55,52 @@ std::string FileThatFailsToRead() {
   const bool fails = fd >= 0 && read(fd, &byte, 1) < 0;
   if (fd >= 0) close(fd);
   return fails ? "/proc/self/mem" : "";
+}
+
+std::vector<std::string> DirectoryNames(const std::string& dir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string EntryState(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) return "absent";
+  const std::string mode = " mode " + std::to_string(st.st_mode & 07777);
+  if (S_ISLNK(st.st_mode)) {
+    std::error_code ec;
+    return "link to " + std::filesystem::read_symlink(path, ec).string();
+  }
+  if (S_ISDIR(st.st_mode)) {
+    std::string state = "directory" + mode + ":";
+    for (const std::string& name : DirectoryNames(path)) state += " " + name;
+    return state;
+  }
+  if (S_ISFIFO(st.st_mode)) return "fifo" + mode;
+  if (!S_ISREG(st.st_mode)) return "special" + mode;
+  return "file" + mode + ": " + ReadFile(path);
+}
+
+std::map<std::string, std::string> TreeSnapshot(const std::string& root) {
+  std::map<std::string, std::string> tree;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+    tree[it->path().lexically_relative(root).string()] = EntryState(it->path());
+  return tree;
+}
+
+FileSizeLimit::FileSizeLimit(rlim_t bytes) {
+  getrlimit(RLIMIT_FSIZE, &old);
+  old_handler = signal(SIGXFSZ, SIG_IGN);
+  rlimit limit = old;
+  limit.rlim_cur = std::min(bytes, old.rlim_max);
+  setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, old_handler);
 }

@@ -1,8 +1,12 @@
 // Helpers for tests against real files: a scoped temporary directory.
 #pragma once
 
+#include <sys/resource.h>
+
+#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // A fresh directory under the system's temporary directory, removed with
 // everything in it when the test ends.
@@ -24,8 +28,30 @@ bool PathExists(const std::string& path);
 // Makes a file read-only the DOS way: no write bit for anybody.
 void MakeReadOnly(const std::string& path);
 // A file that opens but fails at its first read: the kernel refuses a read of
-// a process's own memory at address 0. Empty when this kernel reads it.
+// a process's own memory at address 0. Empty when this kernel reads it. For
+// runs of the real binary; in-process tests fail the read through the table
+// of system calls instead (calls.h).
 std::string FileThatFailsToRead();
+
+// The names in a directory, sorted; "." and ".." left out.
+std::vector<std::string> DirectoryNames(const std::string& dir);
+// What stands at a path: absent, a directory and its names, a symbolic link
+// and its target, a FIFO or device, or a file's mode and bytes.
+std::string EntryState(const std::string& path);
+// Every entry under `root`, by its path relative to root, with its state.
+std::map<std::string, std::string> TreeSnapshot(const std::string& root);
+
+// A file-size limit for this process while it lives: writes beyond it fail
+// with EFBIG instead of raising SIGXFSZ, as on a full disk. It holds for the
+// whole process, so nothing else should write files meanwhile.
+struct FileSizeLimit {
+  rlimit old{};
+  void (*old_handler)(int) = nullptr;
+  explicit FileSizeLimit(rlim_t bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+};
 
 #include "platform/platform.h"
 

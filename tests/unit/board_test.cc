@@ -6,16 +6,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "calls.h"
 #include "checks.h"
 #include "platform/platform.h"
 #include "run/run.h"
 #include "settings/board.h"
 #include "settings/config.h"
 #include "screen/screen.h"
+#include "util/textio.h"
 
 namespace {
 
@@ -237,6 +240,36 @@ TEST(ReadBoardFile, ThePcboardPathFollowsTheDosRules) {
   std::filesystem::rename(b.pcb + "/PCBOARD.DAT", b.pcb + "/pcboard.dat");
   EXPECT_EQ(Read(b.pcb, "0").board.HighConference, 7) << "file in another case";
   EXPECT_EQ(Read(b.pcb + "\\", "0").board.HighConference, 7) << "a separator behind the path";
+}
+
+// A PCBOARD.DAT that fails to read counts as empty from the failure on; a
+// line the failure cut short counts as not read, not as the part before it.
+TEST(ReadBoardFile, AFailedReadCountsAsEmptyFromThere) {
+  Board b;
+  // Line 108, "12", stands across the first block's end: "1" in it, "2" behind.
+  const std::string head = BoardFile("COM2:", "19200", "", "\r\n", 106);
+  const std::string line107(kTextBufferSize - 1 - head.size() - 2, 'p');
+  WriteFile(b.pcb + "/PCBOARD.DAT", head + line107 + "\r\n12\r\n");
+  ASSERT_EQ(head.size() + line107.size() + 2, kTextBufferSize - 1);
+  struct Case {
+    const char* what;
+    int error, first_failed;
+    std::string port, baud;
+    int32_t high;
+  } const cases[] = {
+      {"the first read", EIO, 1, "", "", 0},
+      {"the second read, inside line 108", EIO, 2, "COM2:", "19200", 0},
+      {"an interrupted read", EINTR, 2, "COM2:", "19200", 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Interposer fail(FailReadsOf("PCBOARD.DAT", c.error, c.first_failed, 1));
+    const Stage r = Read(b.pcb, "0");
+    EXPECT_FALSE(r.end.has_value());
+    EXPECT_EQ(r.board.PortText, c.port);
+    EXPECT_EQ(r.board.BaudText, c.baud);
+    EXPECT_EQ(r.board.HighConference, c.high);
+  }
 }
 
 }  // namespace

@@ -9,9 +9,11 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <string>
 #include <vector>
 
+#include "calls.h"
 #include "checks.h"
 #include "platform/ansi.h"
 #include "run/run.h"
@@ -220,9 +222,10 @@ TEST(ReadConfig, ALineEndAcrossABlockBoundaryIsOneLineEnd) {
 }
 
 TEST(ReadConfig, AFailedReadEndsTheRunWithItsErrorNumber) {
-  const std::string unreadable = FileThatFailsToRead();
-  if (unreadable.empty()) GTEST_SKIP() << "this kernel does not refuse the read";
-  const Stage r = Read(unreadable);
+  Site t;
+  WriteFile(t.cnf, Join(t.good));
+  const Interposer fail(FailReadsOf("UPL.CNF", EIO));
+  const Stage r = Read(t.cnf);
   ASSERT_TRUE(r.end.has_value());
   EXPECT_TRUE(r.end->runtime_error);
   EXPECT_EQ(r.end->exit_code, 100);

@@ -9,6 +9,7 @@
 
 #include "board.h"
 #include "checks.h"
+#include "expected_list.h"
 #include "list/emptyday.h"
 #include "platform/platform.h"
 #include "run/run.h"
@@ -19,14 +20,7 @@
 namespace {
 
 // The file spelled from the layout with the usual colour codes.
-const std::string kTitle = "@X0B[@X09Brindlemoor V0.12 For Test Board@X09 -=\xF0Marrowquist\xF0=- '95@X0B]\r\n";
-const std::string kPlainTop = "@X0E\xC4@X09\xC4@X01" + std::string(67, '\xCD') + "@X09\xC4@X0E\xC4\r\n";
-const std::string kPlainCredit = "@X0E\xC4@X09\xC4@X01" + std::string(51, '\xCD') +
-                                 "@X0EBy Kelvorandis@X01\xCD\xCD@X09\xC4@X0E\xC4\r\n";
-
-std::string EmptyDayFile(int indent, const std::string& text) {
-  return kTitle + "\r\n" + kPlainTop + std::string(indent, ' ') + text + "\r\n" + kPlainCredit;
-}
+std::string EmptyDayFile(size_t indent, const std::string& text) { return ExpectedEmptyDay({}, text, indent); }
 
 TEST(StripCodes, TakesFourCharactersAtEveryAtSign) {
   struct Case {

@@ -1,18 +1,19 @@
 // The list file UPLOADS.<n>, compared byte for byte with files spelled out by
 // hand from the layout: title, box of cells four to a row, credit rule, total.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/resource.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "board.h"
+#include "calls.h"
 #include "checks.h"
+#include "expected_list.h"
 #include "list/layout.h"
 #include "platform/platform.h"
 #include "run/run.h"
@@ -22,38 +23,8 @@
 
 namespace {
 
-struct Codes {
-  std::string k1 = "@X0B", k2 = "@X09", k3 = "@X0F", k4 = "@X01", k5 = "@X0E";
-};
-
-// Lines of the list file, each with its CR LF, spelled from the layout.
-std::string Title(const Codes& k) {
-  return k.k1 + "[" + k.k2 + "Brindlemoor V0.12 For Test Board" + k.k2 + " -=\xF0Marrowquist\xF0=- '95" + k.k1 +
-         "]\r\n";
-}
-std::string Top(const Codes& k) {
-  return k.k5 + "\xDA" + k.k2 + "\xC4" + k.k4 + std::string(67, '\xCD') + k.k2 + "\xC4" + k.k5 + "\xBF\r\n";
-}
-std::string Bottom(const Codes& k) {
-  return k.k5 + "\xC0" + k.k2 + "\xC4" + k.k4 + std::string(51, '\xCD') + k.k5 + "By Kelvorandis" + k.k4 +
-         "\xCD\xCD" + k.k2 + "\xC4" + k.k5 + "\xD9\r\n";
-}
-std::string Cell(const Codes& k, const std::string& name) { return k.k1 + "[" + k.k3 + name + k.k1 + "]"; }
-// "│ » ", the cells joined by " φ ", the blanks of a completed last row, " │".
-std::string Row(const Codes& k, const std::vector<std::string>& names, int blanks) {
-  std::string row = k.k2 + "\xB3 " + k.k4 + "\xAF ";
-  for (size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) row += k.k4 + " \xED ";
-    row += Cell(k, names[i]);
-  }
-  return row + std::string(blanks, ' ') + k.k2 + " \xB3\r\n";
-}
-std::string Total(const Codes& k, const std::string& size_text) {
-  return k.k2 + "Total Size \xAF " + k.k4 + "[" + k.k3 + size_text + k.k4 + "]" + k.k2 + " Bytes Uploaded\r\n";
-}
-std::string ListFile(const Codes& k, const std::string& rows, const std::string& size_text = "         0") {
-  return Title(k) + "\r\n" + Top(k) + rows + Bottom(k) + "\r\n" + Total(k, size_text);
-}
+using Codes = ListLook;
+using Rows = std::vector<std::string>;
 
 // FILES lines C:\UP\<x>.ZIP, and the cells they give.
 std::string Files(const std::string& letters) {
@@ -63,7 +34,6 @@ std::string Files(const std::string& letters) {
 }
 std::string N(char c) { return std::string("       ") + c + ".ZIP"; }
 
-const std::string kBlankName = "            ";
 const std::string kLong = "ABCDEFGHI.ZIP";  // 13 characters
 
 // A list directory that is the disk's current directory, as after ReadConfig.
@@ -94,46 +64,46 @@ Written WriteList(ListDir& d, const std::string& files, const std::optional<std:
 
 TEST(UploadList, WholeFiles) {
   const Codes k;
-  const std::string full = Row(k, {N('A'), N('B'), N('C'), N('D')}, 0);
+  const std::string full = ExpectedRow(k, {N('A'), N('B'), N('C'), N('D')}, 0);
   struct Case {
     const char* what;
     std::string files;
     std::optional<std::string> size;
-    std::string rows;
+    Rows rows;
     uint64_t entries;
     std::string size_text = "         0";
   } const cases[] = {
-      {"one record", Files("A"), {}, Row(k, {N('A')}, 51), 1},
-      {"four: credit rule right after the full row", Files("ABCD"), {}, full, 4},
-      {"five", Files("ABCDE"), {}, full + Row(k, {N('E')}, 51), 5},
-      {"six", Files("ABCDEF"), {}, full + Row(k, {N('E'), N('F')}, 34), 6},
-      {"seven", Files("ABCDEFG"), {}, full + Row(k, {N('E'), N('F'), N('G')}, 17), 7},
-      {"eight", Files("ABCDEFGH"), {}, full + Row(k, {N('E'), N('F'), N('G'), N('H')}, 0), 8},
-      {"12-character name", "C:\\UP\\ABCDEFGH.ZIP\r\n", {}, Row(k, {"ABCDEFGH.ZIP"}, 51), 1},
-      {"13-character name alone: its own length enters E", "C:\\UP\\" + kLong + "\r\n", {}, Row(k, {kLong}, 50), 1},
+      {"one record", Files("A"), {}, {ExpectedRow(k, {N('A')}, 51)}, 1},
+      {"four: credit rule right after the full row", Files("ABCD"), {}, {full}, 4},
+      {"five", Files("ABCDE"), {}, {full, ExpectedRow(k, {N('E')}, 51)}, 5},
+      {"six", Files("ABCDEF"), {}, {full, ExpectedRow(k, {N('E'), N('F')}, 34)}, 6},
+      {"seven", Files("ABCDEFG"), {}, {full, ExpectedRow(k, {N('E'), N('F'), N('G')}, 17)}, 7},
+      {"eight", Files("ABCDEFGH"), {}, {full, ExpectedRow(k, {N('E'), N('F'), N('G'), N('H')}, 0)}, 8},
+      {"12-character name", "C:\\UP\\ABCDEFGH.ZIP\r\n", {}, {ExpectedRow(k, {"ABCDEFGH.ZIP"}, 51)}, 1},
+      {"13-character name alone: its own length enters E", "C:\\UP\\" + kLong + "\r\n", {}, {ExpectedRow(k, {kLong}, 50)}, 1},
       {"13-character second cell: both cells taken as wide", Files("A") + "C:\\UP\\" + kLong, {},
-       Row(k, {N('A'), kLong}, 32), 2},
+       {ExpectedRow(k, {N('A'), kLong}, 32)}, 2},
       {"13-character name widens its full row", Files("AB") + "C:\\UP\\" + kLong + "\r\n" + Files("DE"), {},
-       Row(k, {N('A'), N('B'), kLong, N('D')}, 0) + Row(k, {N('E')}, 51), 5},
+       {ExpectedRow(k, {N('A'), N('B'), kLong, N('D')}, 0), ExpectedRow(k, {N('E')}, 51)}, 5},
       // Starts of 3 x 100 - 18 and 2 x 140 - 9 lie past the row (not wrapped
       // to 26 or 15): no blanks.
       {"wide third cell", Files("AB") + "C:\\UP\\" + std::string(86, 'N'), {},
-       Row(k, {N('A'), N('B'), std::string(86, 'N')}, 0), 3},
+       {ExpectedRow(k, {N('A'), N('B'), std::string(86, 'N')}, 0)}, 3},
       {"wide second cell", Files("A") + "C:\\UP\\" + std::string(126, 'N'), {},
-       Row(k, {N('A'), std::string(126, 'N')}, 0), 2},
-      {"LF-only lines", "C:\\UP\\A.ZIP\nC:\\UP\\B.ZIP\n", {}, Row(k, {N('A'), N('B')}, 34), 2},
-      {"CR-only lines", "C:\\UP\\A.ZIP\rC:\\UP\\B.ZIP\r", {}, Row(k, {N('A'), N('B')}, 34), 2},
-      {"a final empty line adds nothing", Files("A") + "\r\n", {}, Row(k, {N('A')}, 51), 1},
+       {ExpectedRow(k, {N('A'), std::string(126, 'N')}, 0)}, 2},
+      {"LF-only lines", "C:\\UP\\A.ZIP\nC:\\UP\\B.ZIP\n", {}, {ExpectedRow(k, {N('A'), N('B')}, 34)}, 2},
+      {"CR-only lines", "C:\\UP\\A.ZIP\rC:\\UP\\B.ZIP\r", {}, {ExpectedRow(k, {N('A'), N('B')}, 34)}, 2},
+      {"a final empty line adds nothing", Files("A") + "\r\n", {}, {ExpectedRow(k, {N('A')}, 51)}, 1},
       {"blanks and tabs between names", Files("A") + "  \r\n\t\r\n \t \r\n" + Files("B"), {},
-       Row(k, {N('A'), N('B')}, 34), 2},
+       {ExpectedRow(k, {N('A'), N('B')}, 34)}, 2},
       {"a path ending in a separator is no upload", Files("AB") + "C:\\UP\\\r\nC:/UP/\r\n", {},
-       Row(k, {N('A'), N('B')}, 34), 2},
+       {ExpectedRow(k, {N('A'), N('B')}, 34)}, 2},
       {"the last upload before blank lines completes its row", Files("ABCDE") + "\r\n\r\n   \r\n", {},
-       full + Row(k, {N('E')}, 51), 5},
-      {"Ctrl-Z ends FILES", Files("A") + "\x1A" + Files("B"), {}, Row(k, {N('A')}, 51), 1},
-      {"SIZE summed", Files("A"), "100\r\n\r\n200\r\n", Row(k, {N('A')}, 51), 1, "       300"},
-      {"nine-digit total", Files("A"), "123456789\r\n", Row(k, {N('A')}, 51), 1, "123.456.789"},
-      {"ten-digit total stands whole", Files("A"), "1234567890\r\n", Row(k, {N('A')}, 51), 1, "1.234.567.890"},
+       {full, ExpectedRow(k, {N('E')}, 51)}, 5},
+      {"Ctrl-Z ends FILES", Files("A") + "\x1A" + Files("B"), {}, {ExpectedRow(k, {N('A')}, 51)}, 1},
+      {"SIZE summed", Files("A"), "100\r\n\r\n200\r\n", {ExpectedRow(k, {N('A')}, 51)}, 1, "       300"},
+      {"nine-digit total", Files("A"), "123456789\r\n", {ExpectedRow(k, {N('A')}, 51)}, 1, "123.456.789"},
+      {"ten-digit total stands whole", Files("A"), "1234567890\r\n", {ExpectedRow(k, {N('A')}, 51)}, 1, "1.234.567.890"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -141,17 +111,14 @@ TEST(UploadList, WholeFiles) {
     const Written w = WriteList(d, c.files, c.size);
     EXPECT_FALSE(w.end.has_value());
     EXPECT_EQ(w.entries, c.entries);
-    EXPECT_EQ(w.file, ListFile(k, c.rows, c.size_text));
+    EXPECT_EQ(w.file, ExpectedListFile(k, c.rows, c.size_text));
   }
 }
 
 // A FILES.<n> without any upload (boards create it at the start of the
 // day) gets the empty-day list, and SIZE.<n> is not read.
 TEST(UploadList, NoUploadInFilesGivesTheEmptyDay) {
-  const std::string empty_day = Title(Codes{}) + "\r\n" + "@X0E\xC4@X09\xC4@X01" + std::string(67, '\xCD') +
-                                "@X09\xC4@X0E\xC4\r\n" + std::string(27, ' ') + "NO UPLOADS TODAY\r\n" +
-                                "@X0E\xC4@X09\xC4@X01" + std::string(51, '\xCD') + "@X0EBy Kelvorandis@X01\xCD\xCD" +
-                                "@X09\xC4@X0E\xC4\r\n";
+  const std::string empty_day = ExpectedEmptyDay(Codes{}, "NO UPLOADS TODAY", 27);
   for (const std::string files : {"", "\r\n", "\r\n\r\n\n\r", " \t\r\n  ", "C:\\UP\\\r\n", "\x1A" "C:\\UP\\A.ZIP"}) {
     SCOPED_TRACE(testing::PrintToString(files));
     ListDir d;
@@ -178,21 +145,22 @@ TEST(UploadList, OtherCodeLengthsShiftTheCompletedRow) {
   others.k2 = "@X09@X09";
   others.k4 = "@X1";
   others.k5 = "@X0E_";
-  const std::string full = Row(five, {N('A'), N('B'), N('C'), N('D')}, 0);
+  const std::string full = {ExpectedRow(five, {N('A'), N('B'), N('C'), N('D')}, 0)};
   struct Case {
     const Codes& k;
-    std::string letters, rows;
+    std::string letters;
+    Rows rows;
   } const cases[] = {
-      {five, "A", Row(five, {N('A')}, 48)},
-      {five, "AB", Row(five, {N('A'), N('B')}, 28)},
-      {five, "ABC", Row(five, {N('A'), N('B'), N('C')}, 8)},
-      {five, "ABCD", full},
-      {five, "ABCDE", full + Row(five, {N('E')}, 48)},
-      {others, "A", Row(others, {N('A')}, 51)},
-      {others, "AB", Row(others, {N('A'), N('B')}, 34)},
-      {others, "ABC", Row(others, {N('A'), N('B'), N('C')}, 17)},
-      {longest, "A", Row(longest, {N('A')}, 0)},
-      {longest, "ABCDEF", Row(longest, {N('A'), N('B'), N('C'), N('D')}, 0) + Row(longest, {N('E'), N('F')}, 0)},
+      {five, "A", {ExpectedRow(five, {N('A')}, 48)}},
+      {five, "AB", {ExpectedRow(five, {N('A'), N('B')}, 28)}},
+      {five, "ABC", {ExpectedRow(five, {N('A'), N('B'), N('C')}, 8)}},
+      {five, "ABCD", {full}},
+      {five, "ABCDE", {full, ExpectedRow(five, {N('E')}, 48)}},
+      {others, "A", {ExpectedRow(others, {N('A')}, 51)}},
+      {others, "AB", {ExpectedRow(others, {N('A'), N('B')}, 34)}},
+      {others, "ABC", {ExpectedRow(others, {N('A'), N('B'), N('C')}, 17)}},
+      {longest, "A", {ExpectedRow(longest, {N('A')}, 0)}},
+      {longest, "ABCDEF", {ExpectedRow(longest, {N('A'), N('B'), N('C'), N('D')}, 0), ExpectedRow(longest, {N('E'), N('F')}, 0)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.k.k1.size());
@@ -200,7 +168,7 @@ TEST(UploadList, OtherCodeLengthsShiftTheCompletedRow) {
     ListDir d(c.k);
     const Written w = WriteList(d, Files(c.letters));
     EXPECT_FALSE(w.end.has_value());
-    EXPECT_EQ(w.file, ListFile(c.k, c.rows));
+    EXPECT_EQ(w.file, ExpectedListFile(c.k, c.rows, "0"));
   }
 }
 
@@ -219,12 +187,6 @@ void RunOn(const Board& board, const std::string& conference, BoardRun& run) {
   run.end = RunUploads({board.config, conference}, run.console);
 }
 
-std::set<std::string> ListDirEntries(const Board& board) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(board.lists)) names.insert(entry.path().filename());
-  return names;
-}
-
 TEST(UploadList, HundredsOfRecordsMakeOneBoxWithOnlyTheLastRowCompleted) {
   const Codes k;
   struct Case {
@@ -233,7 +195,8 @@ TEST(UploadList, HundredsOfRecordsMakeOneBoxWithOnlyTheLastRowCompleted) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.count);
     Board board;
-    std::string files, rows;
+    std::string files;
+    Rows rows;
     std::vector<std::string> row;
     for (int i = 1; i <= c.count; ++i) {
       char name[16];
@@ -241,7 +204,7 @@ TEST(UploadList, HundredsOfRecordsMakeOneBoxWithOnlyTheLastRowCompleted) {
       files += std::string("C:\\PCB\\UPLOAD\\") + name + "\r\n";
       row.push_back(std::string("    ") + name);
       if (row.size() == 4 || i == c.count) {
-        rows += Row(k, row, row.size() == 4 ? 0 : c.blanks);
+        rows.push_back(ExpectedRow(k, row, row.size() == 4 ? 0 : c.blanks));
         row.clear();
       }
     }
@@ -249,7 +212,7 @@ TEST(UploadList, HundredsOfRecordsMakeOneBoxWithOnlyTheLastRowCompleted) {
     BoardRun run;
     RunOn(board, "3", run);
     EXPECT_EQ(run.end.exit_code, 0);
-    EXPECT_EQ(ReadFile(board.List("UPLOADS.3")), ListFile(k, rows));
+    EXPECT_EQ(ReadFile(board.List("UPLOADS.3")), ExpectedListFile(k, rows, "0"));
     EXPECT_EQ(RowText(run.console.screen, 7),
               StatusRow("DONE - " + std::to_string(c.count) + " Files Found for conference [3]"));
   }
@@ -262,7 +225,7 @@ TEST(UploadList, AReadOnlyFilesIsListed) {
   BoardRun run;
   RunOn(board, "3", run);
   EXPECT_EQ(run.end.exit_code, 0);
-  EXPECT_EQ(ReadFile(board.List("UPLOADS.3")), ListFile(Codes{}, Row(Codes{}, {N('A')}, 51)));
+  EXPECT_EQ(ReadFile(board.List("UPLOADS.3")), ExpectedListFile(Codes{}, {ExpectedRow(Codes{}, {N('A')}, 51)}, "0"));
   EXPECT_EQ(RowText(run.console.screen, 7), StatusRow("DONE - 1 Files Found for conference [3]"));
 }
 
@@ -273,9 +236,9 @@ TEST(UploadList, AnOldListIsReplaced) {
   BoardRun run;
   RunOn(board, "3", run);
   EXPECT_EQ(run.end.exit_code, 0);
-  EXPECT_EQ(ReadFile(board.List("UPLOADS.3")), ListFile(Codes{}, Row(Codes{}, {N('A')}, 51)));
+  EXPECT_EQ(ReadFile(board.List("UPLOADS.3")), ExpectedListFile(Codes{}, {ExpectedRow(Codes{}, {N('A')}, 51)}, "0"));
   EXPECT_EQ(RowText(run.console.screen, 7), StatusRow("DONE - 1 Files Found for conference [3]"));
-  EXPECT_EQ(ListDirEntries(board), (std::set<std::string>{"FILES.3", "UPLOADS.3"}));
+  EXPECT_EQ(DirectoryNames(board.lists), (std::vector<std::string>{"FILES.3", "UPLOADS.3"}));
 }
 
 // Both variants of the list file fail alike when UPLOADS.<n> cannot be made.
@@ -285,8 +248,10 @@ struct Variant {
 };
 const Variant kVariants[] = {{"list", Files("AB")}, {"empty day", std::nullopt}};
 
-std::set<std::string> WithFiles(const Variant& v, std::set<std::string> names) {
-  if (v.files) names.insert("FILES.3");
+// The names the list directory should hold, sorted, FILES.3 among them where the variant has it.
+std::vector<std::string> WithFiles(const Variant& v, std::vector<std::string> names) {
+  if (v.files) names.push_back("FILES.3");
+  std::sort(names.begin(), names.end());
   return names;
 }
 
@@ -302,7 +267,7 @@ TEST(ListFailure, AReadOnlyListEndsWithFiveAndStaysAsItWas) {
     EXPECT_EQ(run.end.exit_code, 5);
     EXPECT_TRUE(run.end.runtime_error);
     EXPECT_EQ(ReadFile(board.List("UPLOADS.3")), "OLD LIST\r\n");
-    EXPECT_EQ(ListDirEntries(board), WithFiles(v, {"UPLOADS.3"}));
+    EXPECT_EQ(DirectoryNames(board.lists), WithFiles(v, {"UPLOADS.3"}));
     EXPECT_EQ(RowText(run.console.screen, 7), std::string(80, ' '));
   }
 }
@@ -318,27 +283,9 @@ TEST(ListFailure, ADirectoryNamedLikeTheListEndsWithFive) {
     EXPECT_EQ(run.end.exit_code, 5);
     EXPECT_TRUE(run.end.runtime_error);
     EXPECT_TRUE(std::filesystem::is_directory(board.List("UPLOADS.3")));
-    EXPECT_EQ(ListDirEntries(board), WithFiles(v, {"UPLOADS.3"}));
+    EXPECT_EQ(DirectoryNames(board.lists), WithFiles(v, {"UPLOADS.3"}));
   }
 }
-
-// A file-size limit for this process; writes beyond it fail with EFBIG
-// instead of raising SIGXFSZ. Both are restored when the scope ends.
-struct FileSizeLimit {
-  rlimit old{};
-  void (*old_handler)(int) = SIG_DFL;
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &old);
-    old_handler = signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = old;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, old_handler);
-  }
-};
 
 TEST(ListFailure, AWriteFailureEndsWith101AndLeavesNoList) {
   std::string many;  // more than the write buffer: the limit strikes before the last record
@@ -359,9 +306,39 @@ TEST(ListFailure, AWriteFailureEndsWith101AndLeavesNoList) {
     }
     EXPECT_EQ(run.end.exit_code, 101);
     EXPECT_TRUE(run.end.runtime_error);
-    EXPECT_EQ(ListDirEntries(board), WithFiles(v, {}));
+    EXPECT_EQ(DirectoryNames(board.lists), WithFiles(v, {}));
     EXPECT_EQ(RowText(run.console.screen, 7), std::string(80, ' '));
     EXPECT_EQ(RowText(run.console.screen, 9), std::string(80, ' '));
+  }
+}
+
+// A FILES.<n> that fails to read ends the run with 100: before the list is
+// begun, or with part of it written, no list and no temporary file are left.
+TEST(ListFailure, AFailedReadOfFilesEndsWith100AndLeavesNoList) {
+  std::string two_blocks;  // the list is begun from the first block
+  for (int i = 0; two_blocks.size() <= kTextBufferSize; ++i) two_blocks += "C:\\UP\\F" + std::to_string(i) + ".ZIP\r\n";
+  struct Case {
+    const char* what;
+    std::string files;
+    int first_failed;
+  } const cases[] = {
+      {"the first read", Files("AB"), 1},
+      {"the second read, the list begun", two_blocks, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Board board;
+    WriteFile(board.List("FILES.3"), c.files);
+    WriteFile(board.List("UPLOADS.3"), "yesterday's list\r\n");
+    BoardRun run;
+    {
+      const Interposer fail(FailReadsOf("FILES.3", EIO, c.first_failed));
+      RunOn(board, "3", run);
+    }
+    EXPECT_EQ(run.end.exit_code, 100);
+    EXPECT_TRUE(run.end.runtime_error);
+    EXPECT_EQ(DirectoryNames(board.lists), std::vector<std::string>{"FILES.3"}) << "the old list was swept";
+    EXPECT_EQ(RowText(run.console.screen, 7), std::string(80, ' '));
   }
 }
 

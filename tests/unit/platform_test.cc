@@ -25,14 +25,6 @@ namespace {
 using platform::Access;
 using platform::FileHandle;
 
-// The names in a directory, sorted, as the file system has them.
-std::vector<std::string> Names(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 std::string Slurp(FileHandle& file) {
   std::string text;
   char buffer[7];  // small, so a read never takes the whole file at once
@@ -157,8 +149,8 @@ TEST(DosNames, TheEnteredDirectoryIsHeldNotLookedUpAgain) {
   ASSERT_EQ(platform::CreateReplacement(t.disk, "UPLOADS.3", file), platform::kOk);
   ASSERT_EQ(platform::CommitReplacement(file), platform::kOk);
   EXPECT_EQ(platform::Erase(t.disk, "FILES.3"), platform::kOk);
-  EXPECT_EQ(Names(t.root / "held"), (std::vector<std::string>{"UPLOADS.3", "sub"}));
-  EXPECT_TRUE(Names(t.root / "elsewhere").empty());
+  EXPECT_EQ(DirectoryNames(t.root / "held"), (std::vector<std::string>{"UPLOADS.3", "sub"}));
+  EXPECT_TRUE(DirectoryNames(t.root / "elsewhere").empty());
 }
 
 TEST(DosNames, TooManyOpenFilesIsFour) {
@@ -183,7 +175,7 @@ TEST(Replacement, NothingAppearsUnderTheFinalNameBeforeTheCommit) {
   EXPECT_FALSE(PathExists(t.root / "lists/UPLOADS.3"));
   ASSERT_EQ(platform::CommitReplacement(file), platform::kOk);
   // The directory matched in another case; the new file takes the name as formed.
-  EXPECT_EQ(Names(t.root / "lists"), (std::vector<std::string>{"FILES.3", "UPLOADS.3", "sub"}));
+  EXPECT_EQ(DirectoryNames(t.root / "lists"), (std::vector<std::string>{"FILES.3", "UPLOADS.3", "sub"}));
   EXPECT_EQ(ReadFile(t.root / "lists/UPLOADS.3"), "new list\r\n");
 }
 
@@ -198,7 +190,7 @@ TEST(Replacement, TakesThePlaceOfTheOldListAtTheCommit) {
   EXPECT_EQ(ReadFile(t.root / "lists/uploads.3"), "old list\r\n") << "untouched until the commit";
   ASSERT_EQ(platform::CommitReplacement(file), platform::kOk);
   std::vector<std::string> lists;
-  for (const std::string& name : Names(t.root / "lists"))
+  for (const std::string& name : DirectoryNames(t.root / "lists"))
     if (name == "UPLOADS.3" || name == "uploads.3") lists.push_back(name);
   ASSERT_EQ(lists.size(), 1u);
   EXPECT_EQ(ReadFile(t.root / "lists/" + lists[0]), "new\r\n");
@@ -223,7 +215,7 @@ TEST(Replacement, DiscardLeavesTheOldFileAndNoTemporaryFile) {
     FileHandle file;  // dropped: a run that ends early
     ASSERT_EQ(platform::CreateReplacement(t.disk, "lists\\UPLOADS.3", file), platform::kOk);
   }
-  EXPECT_EQ(Names(t.root / "lists"), (std::vector<std::string>{"FILES.3", "UPLOADS.3", "sub"}));
+  EXPECT_EQ(DirectoryNames(t.root / "lists"), (std::vector<std::string>{"FILES.3", "UPLOADS.3", "sub"}));
   EXPECT_EQ(ReadFile(t.root / "lists/UPLOADS.3"), "old list\r\n");
 }
 
@@ -243,7 +235,7 @@ TEST(Replacement, FailsAsCreatingTheNameItselfWould) {
     FileHandle file;
     EXPECT_EQ(platform::CreateReplacement(t.disk, c.name, file), c.error) << c.name;
   }
-  EXPECT_EQ(Names(t.root / "lists"), (std::vector<std::string>{"FILES.3", "UPLOADS.4", "UPLOADS.5", "sub"}));
+  EXPECT_EQ(DirectoryNames(t.root / "lists"), (std::vector<std::string>{"FILES.3", "UPLOADS.4", "UPLOADS.5", "sub"}));
   EXPECT_EQ(ReadFile(t.root / "lists/UPLOADS.5"), "kept\r\n");
 }
 
@@ -261,7 +253,7 @@ void RefuseUnnamedFiles() {
 // The names of the directory that are no entries of the Tree.
 std::vector<std::string> Temporaries(const std::string& dir) {
   std::vector<std::string> names;
-  for (const std::string& name : Names(dir))
+  for (const std::string& name : DirectoryNames(dir))
     if (name != "FILES.3" && name != "sub" && name != "UPLOADS.3") names.push_back(name);
   return names;
 }

@@ -41,21 +41,6 @@ void ExpectStatusRow(const Screen& s, int row, const std::string& text) {
   ExpectAt(s, 3, row, text, kWhite);
 }
 
-// Every file under a directory with its bytes: "no file touched" is equality.
-std::map<std::string, std::string> Snapshot(const std::string& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
-    files[entry.path().string()] = entry.is_regular_file() ? ReadFile(entry.path()) : "<dir>";
-  return files;
-}
-
-std::vector<std::string> Names(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 std::string FilesLines(int count) {
   std::string text;
   for (int i = 1; i <= count; ++i) text += "C:\\UP\\FILE" + std::to_string(i) + ".ZIP\r\n";
@@ -70,7 +55,7 @@ TEST(CheckArguments, AnyCountButTwoEndsWithOneAndTouchesNoFile) {
   Board b;
   WriteFile(b.List("FILES.3"), FilesLines(2));
   Touch(b, {"UPLOADS.0", "UPLOADS.3"});
-  const auto before = Snapshot(b.root.path);
+  const auto before = TreeSnapshot(b.root.path);
   struct Case {
     const char* what;
     std::vector<std::string> args;
@@ -105,7 +90,7 @@ TEST(CheckArguments, AnyCountButTwoEndsWithOneAndTouchesNoFile) {
     }
     for (int row = 6; row <= 25; ++row) EXPECT_EQ(RowText(s, row), Row("")) << "row " << row;
     EXPECT_EQ(s.colour, kWhite);
-    EXPECT_EQ(Snapshot(b.root.path), before);
+    EXPECT_EQ(TreeSnapshot(b.root.path), before);
   }
 }
 
@@ -134,7 +119,7 @@ TEST(RunUploads, ATypicalRun) {
   ExpectCursor(s, 1, 11);
   EXPECT_EQ(s.colour, kWhite);
 
-  EXPECT_EQ(Names(b.lists), (std::vector<std::string>{"FILES.3", "SIZE.3", "UPLOADS.03", "UPLOADS.13", "UPLOADS.3"}));
+  EXPECT_EQ(DirectoryNames(b.lists), (std::vector<std::string>{"FILES.3", "SIZE.3", "UPLOADS.03", "UPLOADS.13", "UPLOADS.3"}));
   EXPECT_NE(ReadFile(b.List("UPLOADS.3")), "old list\r\n") << "written anew";
   EXPECT_EQ(ReadFile(b.List("UPLOADS.03")), "old list\r\n");
 }
@@ -170,7 +155,7 @@ TEST(RunUploads, ANegativeHighestRefusesEveryConference) {
   for (const std::string conference : {"-1", "0", "-2"}) {
     Console console;
     EXPECT_EQ(RunUploads({b.config, conference}, console).exit_code, 2) << conference;
-    EXPECT_EQ(Names(b.lists), (std::vector<std::string>{"FILES.-1", "UPLOADS.0"}));
+    EXPECT_EQ(DirectoryNames(b.lists), (std::vector<std::string>{"FILES.-1", "UPLOADS.0"}));
   }
 }
 
@@ -180,17 +165,17 @@ TEST(RunUploads, TheConferenceTextHasNoZerosInFront) {
   Console console;
   ASSERT_EQ(RunUploads({b.config, "03"}, console).exit_code, 0);
   ExpectStatusRow(console.screen, 7, "DONE - 2 Files Found for conference [3]");
-  EXPECT_EQ(Names(b.lists), (std::vector<std::string>{"FILES.3", "UPLOADS.3"}));
+  EXPECT_EQ(DirectoryNames(b.lists), (std::vector<std::string>{"FILES.3", "UPLOADS.3"}));
 }
 
 TEST(RunUploads, EachRunSweepsTheListsOfAllConferences) {
   Board b(12);
   Console first;
   ASSERT_EQ(RunUploads({b.config, "1"}, first).exit_code, 0);
-  EXPECT_EQ(Names(b.lists), std::vector<std::string>{"UPLOADS.1"});
+  EXPECT_EQ(DirectoryNames(b.lists), std::vector<std::string>{"UPLOADS.1"});
   Console second;
   ASSERT_EQ(RunUploads({b.config, "2"}, second).exit_code, 0);
-  EXPECT_EQ(Names(b.lists), std::vector<std::string>{"UPLOADS.2"});
+  EXPECT_EQ(DirectoryNames(b.lists), std::vector<std::string>{"UPLOADS.2"});
 }
 
 TEST(RunUploads, TheFilesListChoosesTheBranch) {
@@ -244,30 +229,30 @@ TEST(RunUploads, ARelativePathIsTheListDirectoryOnce) {
   ASSERT_EQ(end.exit_code, 0);
   ExpectStatusRow(console.screen, 6, "Processing file[s] : \xAF Reading [ 12] conferences");
   ExpectStatusRow(console.screen, 7, "DONE - 1 Files Found for conference [3]");
-  EXPECT_EQ(Names(b.lists), (std::vector<std::string>{"FILES.3", "UPLOADS.3"}));
-  EXPECT_EQ(Names(b.root.path), (std::vector<std::string>{"board.cnf", "lists", "pcb"}));
+  EXPECT_EQ(DirectoryNames(b.lists), (std::vector<std::string>{"FILES.3", "UPLOADS.3"}));
+  EXPECT_EQ(DirectoryNames(b.root.path), (std::vector<std::string>{"board.cnf", "lists", "pcb"}));
 }
 
 TEST(RunUploads, NoFileIsErasedOrWrittenBeforeBothSettingsStagesPass) {
   Board b(12);
   WriteFile(b.List("FILES.3"), FilesLines(2));
   Touch(b, {"UPLOADS.0", "UPLOADS.3", "UPLOADS.12"});
-  const auto before = Snapshot(b.root.path);
+  const auto before = TreeSnapshot(b.root.path);
 
   Console above;
   Ending end = RunUploads({b.config, "13"}, above);
   EXPECT_EQ(end.exit_code, 2);
   EXPECT_FALSE(end.runtime_error);
-  EXPECT_EQ(Snapshot(b.root.path), before);
+  EXPECT_EQ(TreeSnapshot(b.root.path), before);
   EXPECT_EQ(RowText(above.screen, 6), Row(""));
 
   b.values[3] = "";
   b.WriteConfig();
-  const auto with_bad_config = Snapshot(b.root.path);
+  const auto with_bad_config = TreeSnapshot(b.root.path);
   Console faulty;
   end = RunUploads({b.config, "3"}, faulty);
   EXPECT_EQ(end.exit_code, 1);
-  EXPECT_EQ(Snapshot(b.root.path), with_bad_config);
+  EXPECT_EQ(TreeSnapshot(b.root.path), with_bad_config);
 }
 
 // The sweep with the list directory current, as the configuration stage leaves it.
@@ -289,7 +274,7 @@ TEST(SweepOldLists, ErasesTheListsUpToTheHighestAndNothingElse) {
   MakeReadOnly(t.b.List("UPLOADS.5"));
 
   EXPECT_FALSE(SweepOldLists(t.disk, 12).has_value());
-  EXPECT_EQ(Names(t.b.lists),
+  EXPECT_EQ(DirectoryNames(t.b.lists),
             (std::vector<std::string>{"FILES.3", "SIZE.3", "UPLOADS.", "UPLOADS. 1", "UPLOADS.+1", "UPLOADS.-1",
                                       "UPLOADS.03", "UPLOADS.13", "UPLOADS.1A", "UPLOADS.4", "UPLOADS.5",
                                       "UPLOADS.99999999999999999999", "XUPLOADS.1"}));
@@ -302,7 +287,7 @@ TEST(SweepOldLists, EveryCaseOfASweptNameIsErased) {
   Touch(t.b, {"UPLOADS.7", "uploads.7", "uploads.8", "Uploads.8", "upLoads.8", "UPLOADS.9", "uploads.9"});
   MakeReadOnly(t.b.List("UPLOADS.7"));
   EXPECT_FALSE(SweepOldLists(t.disk, 12).has_value());
-  EXPECT_EQ(Names(t.b.lists), std::vector<std::string>{"UPLOADS.7"});
+  EXPECT_EQ(DirectoryNames(t.b.lists), std::vector<std::string>{"UPLOADS.7"});
 }
 
 TEST(SweepOldLists, TheHighestBoundsTheSweep) {
@@ -322,7 +307,7 @@ TEST(SweepOldLists, TheHighestBoundsTheSweep) {
     Sweep t;
     Touch(t.b, {"UPLOADS.0", "UPLOADS.1", "UPLOADS.2147483647"});
     EXPECT_FALSE(SweepOldLists(t.disk, c.high).has_value());
-    EXPECT_EQ(Names(t.b.lists), c.kept);
+    EXPECT_EQ(DirectoryNames(t.b.lists), c.kept);
   }
 }
 
@@ -333,7 +318,7 @@ TEST(SweepOldLists, ARelativePathSweepsTheListDirectory) {
   TestDisk disk;
   ASSERT_EQ(platform::ChangeDir(disk, "lists"), platform::kOk);
   EXPECT_FALSE(SweepOldLists(disk, 12).has_value());
-  EXPECT_TRUE(Names(b.lists).empty());
+  EXPECT_TRUE(DirectoryNames(b.lists).empty());
 }
 
 // A list that cannot be erased ends the run with 5; the names after it stay
@@ -358,7 +343,7 @@ TEST(SweepOldLists, AFailedEraseEndsTheRunAndStopsTheSweep) {
   EXPECT_EQ(RowText(console.screen, 9), Row(""));
   EXPECT_TRUE(std::regex_match(RuntimeErrorLine(end), std::regex("Runtime error 005 at [0-9A-F]{4}:[0-9A-F]{4}\\.")))
       << RuntimeErrorLine(end);
-  EXPECT_EQ(Names(b.lists), (std::vector<std::string>{"FILES.3", "UPLOADS.1", "UPLOADS.2"}))
+  EXPECT_EQ(DirectoryNames(b.lists), (std::vector<std::string>{"FILES.3", "UPLOADS.1", "UPLOADS.2"}))
       << "UPLOADS.0 erased, UPLOADS.1 refused, UPLOADS.2 not tried, no UPLOADS.3 written";
 }
 
@@ -405,7 +390,7 @@ TEST(SweepOldLists, AListAnotherRunErasedFirstIsPassedOver) {
     const Ending end = RunUploads({b.config, "3"}, console);
     EXPECT_FALSE(end.runtime_error) << RuntimeErrorLine(end);
     EXPECT_EQ(end.exit_code, 0);
-    EXPECT_EQ(Names(b.lists), (std::vector<std::string>{"FILES.3", "UPLOADS.3"}));
+    EXPECT_EQ(DirectoryNames(b.lists), (std::vector<std::string>{"FILES.3", "UPLOADS.3"}));
   }
 }
 
@@ -467,7 +452,7 @@ TEST(HeapOverflow, EndsTheRunWith203AndLeavesNoTemporary) {
   EXPECT_TRUE(end.runtime_error);
   EXPECT_EQ(end.exit_code, 203);
   EXPECT_EQ(RuntimeErrorLine(end), "Runtime error 203 at 0004:0F1E.");
-  EXPECT_EQ(Names(b.lists), (std::vector<std::string>{"FILES.3"}));
+  EXPECT_EQ(DirectoryNames(b.lists), (std::vector<std::string>{"FILES.3"}));
 }
 
 TEST(ConferenceText, DecimalWithTheSignFirst) {

@@ -6,10 +6,12 @@
 
 #include <cerrno>
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 
+#include "calls.h"
 #include "checks.h"
 #include "list/sizes.h"
 #include "platform/platform.h"
@@ -255,6 +257,35 @@ TEST(ReadSizeTotal, AFailedReadInsideTheFileIs100) {
   const Summed summed = Sum(dir / "SIZE.3");
   EXPECT_EQ(reads, 2);
   EXPECT_EQ(summed.error, platform::kReadFault);
+}
+
+// A SIZE.<n> that fails to read is a failed read (100) wherever the failure
+// strikes; an interrupted read is made again and sums the whole file.
+TEST(ReadSizeTotal, AFailedReadEndsTheReadingWith100) {
+  TempDir dir;
+  // "100" and a line that is no number fill the first block; "200" is in the second.
+  const std::string first = "100\r\n" + std::string(kTextBufferSize - 7, 'x') + "\r\n";
+  ASSERT_EQ(first.size(), kTextBufferSize);
+  WriteFile(dir / "SIZE.3", first + "200\r\n");
+  struct Case {
+    const char* what;
+    int error, first_failed;
+    int result;
+    int64_t total;
+  } const cases[] = {
+      {"the first read", EIO, 1, platform::kReadFault, 0},
+      {"the second read", EIO, 2, platform::kReadFault, 0},
+      {"an interrupted read", EINTR, 1, platform::kOk, 300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Interposer fail(FailReadsOf("SIZE.3", c.error, c.first_failed, 1));
+    const Summed summed = Sum(dir / "SIZE.3");
+    EXPECT_EQ(summed.error, c.result);
+    if (c.result == platform::kOk) {
+      EXPECT_EQ(summed.total, TotalOf(c.total));
+    }
+  }
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
+#include "calls.h"
 #include "test_support.h"
 
 namespace {
@@ -75,6 +77,42 @@ TEST(ReadLineView, ReadsAsReadLineDoes) {
         ASSERT_EQ(viewed[i].at_end, copied[i].at_end) << "line " << i + 1 << ", capacity " << capacity;
       }
     }
+  }
+}
+
+// A read that fails ends the file there with its error number; the lines of
+// the blocks read before it stay. A read the system interrupted is made again.
+TEST(TextReader, AFailedReadEndsTheFileThere) {
+  TempDir dir;
+  const std::string first(kTextBufferSize - 2, 'A');  // with its CR LF, the whole first block
+  WriteFile(dir / "FILES.3", first + "\r\nSECOND\r\n");
+  struct Case {
+    const char* what;
+    int error, first_failed, failures;
+    std::vector<std::string> lines;
+    int reader_error;
+  } const cases[] = {
+      {"the first read", EIO, 1, 1, {""}, platform::kReadFault},
+      {"the second read", EIO, 2, 1, {first}, platform::kReadFault},
+      {"an interrupted read", EINTR, 1, 1, {first, "SECOND"}, 0},
+      {"interrupted reads in a row", EINTR, 2, 5, {first, "SECOND"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestDisk disk;
+    TextReader reader;
+    std::vector<std::string> lines;
+    {
+      const Interposer fail(FailReadsOf("FILES.3", c.error, c.first_failed, c.failures));
+      ASSERT_EQ(OpenReader(disk, dir / "FILES.3", reader), platform::kOk);
+      do {
+        lines.emplace_back();
+        ReadLine(reader, lines.back(), kTextBufferSize);
+      } while (!AtEnd(reader) && lines.size() < 10);
+    }
+    EXPECT_TRUE(lines == c.lines) << lines.size() << " lines, the first of " << lines[0].size() << " bytes";
+    EXPECT_EQ(reader.error, c.reader_error);
+    EXPECT_TRUE(AtEnd(reader)) << "the reader stays at its end";
   }
 }
 

@@ -1,0 +1,106 @@
+#include "expected_list.h"
+
+#include <algorithm>
+
+namespace {
+
+// Code page 437: ┌ ┐ └ ┘ ─ │ ═ » φ ≡
+constexpr std::string_view kTopLeft = "\xDA", kTopRight = "\xBF", kBottomLeft = "\xC0", kBottomRight = "\xD9";
+constexpr std::string_view kSingle = "\xC4", kBar = "\xB3", kDouble = "\xCD", kMark = "\xAF", kPhi = "\xED";
+
+std::string S(std::string_view text) { return std::string(text); }
+
+std::string Top(const ListLook& k, std::string_view left, std::string_view right) {
+  return k.k5 + S(left) + k.k2 + S(kSingle) + k.k4 + std::string(67, kDouble[0]) + k.k2 + S(kSingle) + k.k5 +
+         S(right);
+}
+
+std::string Credit(const ListLook& k, std::string_view left, std::string_view right) {
+  return k.k5 + S(left) + k.k2 + S(kSingle) + k.k4 + std::string(51, kDouble[0]) + k.k5 + "By Kelvorandis" + k.k4 +
+         std::string(2, kDouble[0]) + k.k2 + S(kSingle) + k.k5 + S(right);
+}
+
+}  // namespace
+
+std::string ExpectedTitle(const ListLook& k) {
+  return k.k1 + "[" + k.k2 + "Brindlemoor V0.12 For " + k.bbs_name + k.k2 + " -=\xF0Marrowquist\xF0=- '95" + k.k1 +
+         "]";
+}
+
+std::string ExpectedTopRule(const ListLook& k) { return Top(k, kTopLeft, kTopRight); }
+std::string ExpectedCreditRule(const ListLook& k) { return Credit(k, kBottomLeft, kBottomRight); }
+std::string ExpectedPlainTopRule(const ListLook& k) { return Top(k, kSingle, kSingle); }
+std::string ExpectedPlainCreditRule(const ListLook& k) { return Credit(k, kSingle, kSingle); }
+
+std::string ExpectedCell(const ListLook& k, std::string_view name) { return k.k1 + "[" + k.k3 + S(name) + k.k1 + "]"; }
+
+namespace {
+
+// Appends a row of the cells from `first` to `last`; the list of a long
+// FILES is built in one string, as the fuzz targets build one per input.
+void AppendRow(std::string& out, const ListLook& k, const std::string* first, const std::string* last, size_t blanks) {
+  out.append(k.k2).append(kBar).append(" ").append(k.k4).append(kMark).append(" ");
+  for (const std::string* name = first; name != last; ++name) {
+    if (name != first) out.append(k.k4).append(" ").append(kPhi).append(" ");
+    out.append(k.k1).append("[").append(k.k3).append(*name).append(k.k1).append("]");
+  }
+  out.append(blanks, ' ').append(k.k2).append(" ").append(kBar);
+}
+
+}  // namespace
+
+std::string ExpectedRow(const ListLook& k, const std::vector<std::string>& names, size_t blanks) {
+  std::string row;
+  AppendRow(row, k, names.data(), names.data() + names.size(), blanks);
+  return row;
+}
+
+std::string ExpectedTotalLine(const ListLook& k, std::string_view total) {
+  const std::string field = total.size() < 10 ? std::string(10 - total.size(), ' ') + S(total) : S(total);
+  return k.k2 + "Total Size " + S(kMark) + " " + k.k4 + "[" + k.k3 + field + k.k4 + "]" + k.k2 + " Bytes Uploaded";
+}
+
+std::string InCell(std::string_view name) {
+  return name.size() < 12 ? std::string(12 - name.size(), ' ') + S(name) : S(name);
+}
+
+size_t CompletionBlanks(int cells, size_t cell_width) {
+  // The row is completed as if every cell were as wide as the last one: the
+  // 77 columns of a full row less where the last cell ends. A cell wider than
+  // that leaves nothing to complete.
+  const long long e = static_cast<long long>(cell_width);
+  const long long end = cells == 1 ? e : cells == 2 ? 2 * e - 9 : 3 * e - 18;
+  return end <= 76 ? static_cast<size_t>(77 - end) : 0;
+}
+
+std::string CrLfLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+std::string ExpectedListFile(const ListLook& k, const std::vector<std::string>& rows, std::string_view total) {
+  std::vector<std::string> lines = {ExpectedTitle(k), "", ExpectedTopRule(k)};
+  lines.insert(lines.end(), rows.begin(), rows.end());
+  lines.insert(lines.end(), {ExpectedCreditRule(k), "", ExpectedTotalLine(k, total)});
+  return CrLfLines(lines);
+}
+
+std::string ExpectedList(const ListLook& k, const std::vector<std::string>& names, std::string_view total) {
+  std::string out = CrLfLines({ExpectedTitle(k), "", ExpectedTopRule(k)});
+  for (size_t i = 0; i < names.size(); i += 4) {
+    const size_t cells = std::min<size_t>(4, names.size() - i);
+    const std::string& last = names[i + cells - 1];
+    const size_t width = 2 * k.k1.size() + k.k3.size() + 2 + last.size();  // the last cell, brackets and codes
+    AppendRow(out, k, &names[i], &names[i] + cells, cells == 4 ? 0 : CompletionBlanks(static_cast<int>(cells), width));
+    out += "\r\n";
+  }
+  return out + CrLfLines({ExpectedCreditRule(k), "", ExpectedTotalLine(k, total)});
+}
+
+std::string ExpectedEmptyDay(const ListLook& k, std::string_view text, size_t indent) {
+  return CrLfLines({ExpectedTitle(k), "", ExpectedPlainTopRule(k), std::string(indent, ' ') + S(text),
+                    ExpectedPlainCreditRule(k)});
+}
+
+std::string ExpectedEmptyDay(const ListLook& k) { return ExpectedEmptyDay(k, kUsualNoUploads, 27); }
