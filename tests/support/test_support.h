@@ -1,7 +1,9 @@
 // Helpers for tests against real files: a scoped temporary directory.
 #pragma once
 
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <map>
 #include <string>
@@ -41,6 +43,7 @@ std::string EntryState(const std::string& path);
 // Every entry under `root`, by its path relative to root, with its state.
 std::map<std::string, std::string> TreeSnapshot(const std::string& root);
 
+#ifndef _WIN32
 // A file-size limit for this process while it lives: writes beyond it fail
 // with EFBIG instead of raising SIGXFSZ, as on a full disk. It holds for the
 // whole process, so nothing else should write files meanwhile.
@@ -52,6 +55,7 @@ struct FileSizeLimit {
   FileSizeLimit(const FileSizeLimit&) = delete;
   FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 };
+#endif
 
 #include "platform/platform.h"
 
