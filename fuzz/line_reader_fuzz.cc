@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "memdisk.h"
 #include "support.h"
 
 namespace {
@@ -42,7 +43,9 @@ void CheckLine(std::string_view line, const fuzz::ModelLine& expected, size_t ca
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
   const size_t capacity = data[0] == 0xFF ? SIZE_MAX : data[0];
-  std::string bytes;
+  // Kept from input to input: a filler of a whole block is made once.
+  static std::string bytes;
+  bytes.clear();
   if (data[1] & 0x80) {
     bytes.assign(kTextBufferSize - (data[1] & 0x3F), 'x');
     if (data[1] & 0x40) bytes.back() = '\n';
@@ -50,17 +53,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const unsigned ways = data[2];
   bytes.append(reinterpret_cast<const char*>(data) + 3, size - 3);
 
-  const std::string path = fuzz::ScratchDir() + "/LINES.TXT";
-  fuzz::WriteBytes(path, bytes);
-  const std::vector<fuzz::ModelLine> expected = fuzz::ModelLines(bytes, capacity);
+  fuzz::InstallMemDisk();
+  static const std::string path = std::string(fuzz::kMemRoot) + "/LINES.TXT";
+  fuzz::MemPut(path, 'f', bytes);
+  static std::vector<fuzz::ModelLine> expected;
+  fuzz::ModelLines(bytes, capacity, SIZE_MAX, expected);
 
-  const int free_fd = fuzz::LowestFreeDescriptor();
   {
     platform::DiskHandle disk_handle = platform::NewDisk();
     platform::Disk& disk = *disk_handle;
     TextReader reader;
     FUZZ_CHECK(OpenReader(disk, path, reader) == platform::kOk);
-    std::string line;  // also the view's scratch, as the FILES reader has it
+    static std::string line;  // also the view's scratch, as the FILES reader has it
     size_t count = 0;
     do {
       FUZZ_CHECK(count < expected.size());  // the loop ends where the rules end it
@@ -89,6 +93,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(AtEnd(reader));
     FUZZ_CHECK(platform::Close(reader.file) == platform::kOk);
   }
-  FUZZ_CHECK(fuzz::LowestFreeDescriptor() == free_fd);
+  FUZZ_CHECK(fuzz::MemOpenCount() == 0);  // the disk let go of every descriptor
   return 0;
 }

@@ -1,5 +1,5 @@
-// A whole run in-process on a board built from the input in the scratch
-// directory: the configuration, FILES.<n>, SIZE.<n>, the board file and old
+// A whole run in-process on a board built from the input on the memory disk
+// (memdisk.h): the configuration, FILES.<n>, SIZE.<n>, the board file and old
 // lists come from the input, and so do the conference argument and which work
 // files are missing, read-only, directories, FIFOs or links to a device.
 //
@@ -26,12 +26,10 @@
 // run is checked.
 #include "run/run.h"
 
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -43,6 +41,8 @@
 #include <string_view>
 #include <vector>
 
+#include "expected_list.h"
+#include "memdisk.h"
 #include "support.h"
 #include "util/ending.h"
 #include "screen/screen.h"
@@ -63,20 +63,20 @@ namespace {
 using Tree = std::map<std::string, fuzz::Entry>;
 
 constexpr std::string_view kSeparator = "|#|";
-constexpr std::string_view kCrLf = "\r\n";
 // The board's system file, by the name the core looks for in the board directory.
 constexpr std::string_view kBoardFile = "PCBOARD.DAT";
 
-std::vector<std::string> SplitParts(std::string_view input) {
-  std::vector<std::string> parts;
-  while (parts.size() < 6) {
+// The seven parts of the input, as views of it; missing ones are empty.
+std::array<std::string_view, 7> SplitParts(std::string_view input) {
+  std::array<std::string_view, 7> parts;
+  size_t count = 0;
+  while (count < 6) {
     const size_t at = input.find(kSeparator);
     if (at == std::string_view::npos) break;
-    parts.emplace_back(input.substr(0, at));
+    parts[count++] = input.substr(0, at);
     input.remove_prefix(at + kSeparator.size());
   }
-  parts.emplace_back(input);
-  parts.resize(7);
+  parts[count] = input;
   return parts;
 }
 
@@ -128,16 +128,22 @@ bool Readable(Kind kind) { return kind == Kind::kFile || kind == Kind::kReadOnly
 
 void Make(const std::string& path, Kind kind, std::string_view bytes) {
   switch (kind) {
-    case Kind::kFile: fuzz::WriteBytes(path, bytes); break;
-    case Kind::kReadOnly: fuzz::WriteBytes(path, bytes, 0444); break;
-    case Kind::kDirectory: fuzz::MakeDir(path); break;
-    case Kind::kFifo: FUZZ_CHECK(mkfifo(path.c_str(), 0644) == 0); break;
-    case Kind::kDeviceLink: FUZZ_CHECK(symlink("/dev/null", path.c_str()) == 0); break;
+    case Kind::kFile: fuzz::MemPut(path, 'f', bytes); break;
+    case Kind::kReadOnly: fuzz::MemPut(path, 'r', bytes); break;
+    case Kind::kDirectory: fuzz::MemPut(path, 'd'); break;
+    case Kind::kFifo: fuzz::MemPut(path, 'p'); break;
+    case Kind::kDeviceLink: fuzz::MemPut(path, 'l'); break;
     case Kind::kMissing: break;
   }
 }
 
-bool IsListName(std::string_view leaf) { return fuzz::Upper(leaf).rfind("UPLOADS.", 0) == 0; }
+bool IsListName(std::string_view leaf) {
+  constexpr std::string_view kStem = "UPLOADS.";
+  if (leaf.size() < kStem.size()) return false;
+  for (size_t i = 0; i < kStem.size(); ++i)
+    if ((leaf[i] >= 'a' && leaf[i] <= 'z' ? leaf[i] - 32 : leaf[i]) != kStem[i]) return false;
+  return true;
+}
 
 // The sweep's numbers: decimal digits with no zero in front.
 std::optional<int64_t> SweptNumber(std::string_view leaf) {
@@ -152,63 +158,25 @@ std::optional<int64_t> SweptNumber(std::string_view leaf) {
   return number;
 }
 
-std::string Leaf(const std::string& rel) {
+std::string_view Leaf(std::string_view rel) {
   const size_t slash = rel.rfind('/');
-  return slash == std::string::npos ? rel : rel.substr(slash + 1);
+  return slash == std::string_view::npos ? rel : rel.substr(slash + 1);
 }
 
-// The list file put together here piece by piece, to hold against what the run wrote.
-struct Layout {
-  std::string k1, k2, k3, k4, k5, name;
+// The list file as the layout gives it (expected_list.h), of the records
+// and the total as the models read them.
+std::string ModelList(const ListLook& look, const std::vector<fuzz::ModelLine>& lines, fuzz::Wide total) {
+  static std::vector<std::string> names;  // kept from input to input, as their storage is
+  names.resize(lines.size());
+  for (size_t i = 0; i < lines.size(); ++i) names[i] = fuzz::ModelDisplayName(lines[i].text);
+  return ExpectedList(look, names, fuzz::ModelThousands(total));
+}
 
-  std::string Title() const {
-    return k1 + "[" + k2 + "Brindlemoor V0.12 For " + name + k2 + " -=\xF0Marrowquist\xF0=- '95" + k1 + "]";
-  }
-  std::string Top(std::string_view l, std::string_view r) const {
-    return k5 + std::string(l) + k2 + "\xC4" + k4 + Repeat("\xCD", 67) + k2 + "\xC4" + k5 + std::string(r);
-  }
-  std::string Credit(std::string_view l, std::string_view r) const {
-    return k5 + std::string(l) + k2 + "\xC4" + k4 + Repeat("\xCD", 51) + k5 + "By Kelvorandis" + k4 + "\xCD\xCD" +
-           k2 + "\xC4" + k5 + std::string(r);
-  }
-  static std::string Repeat(std::string_view glyph, int times) {
-    std::string text;
-    for (int i = 0; i < times; ++i) text += glyph;
-    return text;
-  }
-
-  std::string List(const std::vector<fuzz::ModelLine>& lines, fuzz::Wide total) const {
-    std::string out = Title() + std::string(kCrLf) + std::string(kCrLf) + Top("\xDA", "\xBF") + std::string(kCrLf);
-    const std::string row_start = k2 + "\xB3 " + k4 + "\xAF ";
-    const std::string separator = k4 + " \xED ";
-    const std::string row_end = k2 + " \xB3";
-    for (size_t i = 0; i < lines.size(); ++i) {
-      const int cell = static_cast<int>(i % 4) + 1;
-      std::string entry = k1 + "[" + k3 + fuzz::ModelDisplayName(lines[i].text) + k1 + "]";
-      if (i + 1 == lines.size() && cell < 4) {
-        const int64_t e = static_cast<int64_t>(entry.size());
-        const int64_t start = cell == 1 ? e : cell == 2 ? 2 * e - 9 : 3 * e - 18;
-        if (start <= 76) entry += std::string(static_cast<size_t>(77 - start), ' ');
-        entry += row_end;
-      }
-      out += (cell == 1 ? row_start : separator) + entry;
-      if (cell == 4) out += row_end + std::string(kCrLf);
-    }
-    if (lines.size() % 4 != 0) out += kCrLf;
-    out += Credit("\xC0", "\xD9") + std::string(kCrLf) + std::string(kCrLf);
-    std::string size_text = fuzz::ModelThousands(total);
-    if (size_text.size() < 10) size_text.insert(0, 10 - size_text.size(), ' ');
-    out += k2 + "Total Size \xAF " + k4 + "[" + k3 + size_text + k4 + "]" + k2 + " Bytes Uploaded" + std::string(kCrLf);
-    return out;
-  }
-
-  std::string EmptyDay(const std::string& text) const {
-    const size_t visible = fuzz::ModelStripCodes(text).size();
-    const size_t indent = visible < 70 ? (70 - visible) / 2 : 0;
-    return Title() + std::string(kCrLf) + std::string(kCrLf) + Top("\xC4", "\xC4") + std::string(kCrLf) +
-           std::string(indent, ' ') + text + std::string(kCrLf) + Credit("\xC4", "\xC4") + std::string(kCrLf);
-  }
-};
+// The empty-day file: the no-uploads text centred by its visible characters.
+std::string ModelEmptyDay(const ListLook& look, const std::string& text) {
+  const size_t visible = fuzz::ModelStripCodes(text).size();
+  return ExpectedEmptyDay(look, text, visible < 70 ? (70 - visible) / 2 : 0);
+}
 
 // Shows where the list differs from the layout, then stops.
 void CheckSameBytes(const std::string& got, const std::string& want) {
@@ -225,57 +193,48 @@ void CheckSameBytes(const std::string& got, const std::string& want) {
   FUZZ_CHECK(got == want);
 }
 
-// Files written while it lives stop growing at `bytes`: writes beyond fail as
-// on a full disk, without the signal. It holds for the whole process, so a
-// report written to a log file in that time is cut short too (a pipe is not).
+// No file of the memory disk grows beyond `bytes` while it lives, as on a full disk.
 class FileSizeLimit {
  public:
-  explicit FileSizeLimit(size_t bytes) {
-    FUZZ_CHECK(getrlimit(RLIMIT_FSIZE, &old_) == 0);
-    old_signal_ = signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = old_;
-    limit.rlim_cur = std::min<rlim_t>(bytes, old_.rlim_max);
-    FUZZ_CHECK(setrlimit(RLIMIT_FSIZE, &limit) == 0);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    signal(SIGXFSZ, old_signal_);
-  }
+  explicit FileSizeLimit(size_t bytes) { fuzz::MemFileLimit(bytes); }
+  ~FileSizeLimit() { fuzz::MemFileLimit(SIZE_MAX); }
   FileSizeLimit(const FileSizeLimit&) = delete;
   FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit old_{};
-  void (*old_signal_)(int) = nullptr;
 };
 
-// Empties the scratch directory before the input's board is built and again
-// when its checks return, whichever way.
+// Empties the memory disk before the input's board is built and again when
+// its checks return, whichever way.
 class BoardRemover {
  public:
-  explicit BoardRemover(const std::string& root) : root_(root) { fuzz::EmptyDir(root_); }
-  ~BoardRemover() { fuzz::EmptyDir(root_); }
+  BoardRemover() { fuzz::MemClear(); }
+  ~BoardRemover() { fuzz::MemClear(); }
   BoardRemover(const BoardRemover&) = delete;
   BoardRemover& operator=(const BoardRemover&) = delete;
-
- private:
-  const std::string& root_;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::vector<std::string> parts = SplitParts(std::string_view(reinterpret_cast<const char*>(data), size));
-  const std::string& control = parts[0];
+  const std::array<std::string_view, 7> parts =
+      SplitParts(std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::string_view control = parts[0];
   auto flag = [&](size_t i) -> unsigned { return i < control.size() ? static_cast<unsigned char>(control[i]) : 0u; };
   const unsigned a = flag(0), b = flag(1), c = flag(2), d = flag(3), e = flag(4);
-  const std::string argument = control.size() > 5 ? control.substr(5) : std::string();
+  const std::string argument(control.size() > 5 ? control.substr(5) : std::string_view());
 
-  static const std::filesystem::path process_dir = std::filesystem::current_path();
-  const std::string& root = fuzz::ScratchDir();
-  const BoardRemover remover(root);
-  const std::string lists = root + "/lists";
-  fuzz::MakeDir(lists);
+  static const std::string process_dir = std::filesystem::current_path().string();
+  fuzz::InstallMemDisk();
+  static const std::string root(fuzz::kMemRoot);
+  static const std::string lists = root + "/lists";
+  static const std::string config_path = root + "/UPL.CNF";
+  // The name of an entry of the list directory, in storage kept from input
+  // to input: under ASan an allocation costs as much as a small step of a run.
+  auto in_lists = [](std::string_view leaf, std::string_view more = {}) -> const std::string& {
+    static std::string name;
+    return name.assign(lists).append("/").append(leaf).append(more);
+  };
+  const BoardRemover remover;
+  fuzz::MemPut(lists, 'd');
 
   // Line 1: the list directory in one spelling or another, a directory below
   // it, or nothing.
@@ -292,7 +251,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (char ch : tail)
       if (below.size() < 8 && ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9')))
         below += ch;
-    if (!below.empty()) fuzz::MakeDir(lists + "/" + below);
+    if (!below.empty()) fuzz::MemPut(in_lists(below), 'd');
     path = lists + "\\" + tail;
   }
   if (path_mode == 7) path.clear();
@@ -301,21 +260,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The configuration file.
   const std::string_view eol = (d & 3) == 1 ? "\n" : (d & 3) == 2 ? "\r" : "\r\n";
-  std::string config_bytes = path + std::string(eol);
+  static std::string config_bytes;
+  config_bytes.assign(path).append(eol);
   std::vector<std::string> values;
   if (usual_config) {
     std::vector<std::string> lines = SplitLines(parts[1]);
     if (lines.size() < 7) lines.resize(7);
     for (size_t i = 0; i < 7; ++i) values.push_back(Cut(lines[i], fuzz::kValueWidth));
-    for (size_t i = 0; i < 7; ++i) config_bytes += lines[i] + std::string(eol);
-    config_bytes += "." + std::string(eol);  // the board file lies in the list directory
-    for (size_t i = 7; i < lines.size(); ++i) config_bytes += lines[i] + std::string(eol);
+    for (size_t i = 0; i < 7; ++i) config_bytes.append(lines[i]).append(eol);
+    config_bytes.append(".").append(eol);  // the board file lies in the list directory
+    for (size_t i = 7; i < lines.size(); ++i) config_bytes.append(lines[i]).append(eol);
     if (d & 4) config_bytes += "\x1A";
   } else {
     config_bytes += parts[1];
   }
-  const std::string config_path = root + "/UPL.CNF";
-  fuzz::WriteBytes(config_path, config_bytes);
+  fuzz::MemPut(config_path, 'f', config_bytes);
 
   // The conference: a number in 32 bits, blanks in front; else refused.
   size_t blanks = 0;
@@ -327,28 +286,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The work files of the list directory.
   const Kind files_kind = WorkFileKind(a >> 4), size_kind = WorkFileKind(b);
   const bool lower = (b & 0x40) != 0;
-  Make(lists + "/" + Cased("FILES.", lower) + n, files_kind, parts[2]);
-  Make(lists + "/" + Cased("SIZE.", lower) + n, size_kind, parts[3]);
+  Make(in_lists(Cased("FILES.", lower), n), files_kind, parts[2]);
+  Make(in_lists(Cased("SIZE.", lower), n), size_kind, parts[3]);
 
   const std::vector<std::string> board_lines = SplitLines(parts[4]);
   const std::vector<std::string> port_lines = SplitLines(parts[5]);
   const std::string_view board_eol = (d & 8) ? "\n" : "\r\n";
-  std::string board_bytes;
+  static std::string board_bytes;
+  board_bytes.clear();
   for (int line = 1; line < 108; ++line) {
     if (line == 52) board_bytes += port_lines[0];
     if (line == 53 && port_lines.size() > 1) board_bytes += port_lines[1];
     board_bytes += board_eol;
   }
-  board_bytes += board_lines[0] + std::string(board_eol);
+  board_bytes.append(board_lines[0]).append(board_eol);
   const size_t first_end = parts[4].find('\n');
-  if (first_end != std::string::npos) board_bytes += parts[4].substr(first_end + 1);
+  if (first_end != std::string_view::npos) board_bytes += parts[4].substr(first_end + 1);
   const unsigned board_bits = (b >> 3) & 7;
   const Kind board_kind = board_bits == 4   ? Kind::kReadOnly
                           : board_bits == 5 ? Kind::kMissing
                           : board_bits == 6 ? Kind::kDirectory
                           : board_bits == 7 ? Kind::kFifo
                                             : Kind::kFile;
-  Make(lists + "/" + Cased(kBoardFile, (b & 0x80) != 0), board_kind, board_bytes);
+  Make(in_lists(Cased(kBoardFile, (b & 0x80) != 0)), board_kind, board_bytes);
   const int32_t high = Readable(board_kind) ? fuzz::ModelConvert(Cut(board_lines[0], fuzz::kValueWidth)) : 0;
 
   // Old lists; names differ in more than case, as on a DOS disk.
@@ -357,7 +317,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto old_list = [&](const std::string& name, Kind kind) {
     if (!taken.emplace(fuzz::Upper(name), name).second) return;
     old_lists[name] = kind;
-    Make(lists + "/" + name, kind, "old list " + name + "\r\n");
+    static std::string bytes;
+    Make(in_lists(name), kind, bytes.assign("old list ").append(name).append("\r\n"));
   };
   if (c & 1) {
     const unsigned bits = (c >> 1) & 7;
@@ -386,11 +347,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
 
-  // A full disk: a limit on the size of any file written. It never goes below
-  // the input's size, so that a crash file can still be written.
-  const size_t file_limit = e == 0 ? SIZE_MAX : std::max<size_t>(size, e * 4);
+  // A full disk: no file grows beyond 4 to 1020 bytes.
+  const size_t file_limit = e == 0 ? SIZE_MAX : e * 4;
 
-  const Tree before = fuzz::Snapshot(root);
+  static Tree before, after;  // kept from input to input, as their storage is
+  fuzz::MemSnapshot(before);
   const int free_fd = fuzz::LowestFreeDescriptor();
   Console console;
   Ending end;
@@ -399,9 +360,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (file_limit != SIZE_MAX) limit.emplace(file_limit);
     end = RunUploads(args, console);
   }
+  FUZZ_CHECK(fuzz::MemOpenCount() == 0);
   FUZZ_CHECK(fuzz::LowestFreeDescriptor() == free_fd);
-  FUZZ_CHECK(std::filesystem::current_path() == process_dir);
-  const Tree after = fuzz::Snapshot(root);
+  char cwd[4096];  // by getcwd: comparing paths part by part costs a hundred allocations
+  FUZZ_CHECK(getcwd(cwd, sizeof cwd) != nullptr && process_dir == cwd);
+  fuzz::MemSnapshot(after);
   if (std::getenv("UPLOADS_FUZZ_VERBOSE") != nullptr) {
     std::fprintf(stderr, "conference %s, highest %d: %s %d\n", n.c_str(), high,
                  end.runtime_error ? "runtime error" : "exit code", end.exit_code);
@@ -439,14 +402,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (!end.runtime_error && end.exit_code != 0) FUZZ_CHECK(after == before);
   if (end.runtime_error) FUZZ_CHECK(written.empty());  // a failed run leaves no list of its own
-  if (!end.runtime_error && end.exit_code == 0) {
-    FUZZ_CHECK(written.size() >= 2 && written.compare(written.size() - 2, 2, kCrLf) == 0);
-    FUZZ_CHECK(written.find('\x1A') == std::string::npos);
-    for (size_t i = 0; i < written.size(); ++i) {
-      if (written[i] == '\r') FUZZ_CHECK(i + 1 < written.size() && written[i + 1] == '\n');
-      if (written[i] == '\n') FUZZ_CHECK(i > 0 && written[i - 1] == '\r');
-    }
-  }
+  if (!end.runtime_error && end.exit_code == 0) FUZZ_CHECK(fuzz::CrLfText(written));
   if (end.runtime_error && end.exit_code == 101) FUZZ_CHECK(file_limit != SIZE_MAX);
   if (!usual_config || bad_arguments) return 0;
 
@@ -476,26 +432,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(written.empty());
     return 0;
   }
-  const Layout layout{values[0], values[1], values[2], values[3], values[4], values[5]};
+  const ListLook look{values[0], values[1], values[2], values[3], values[4], values[5]};
   std::string expected, outcome;
   if (Readable(files_kind)) {
     const fuzz::Wide total = Readable(size_kind) ? fuzz::ModelSizeTotal(parts[3]) : 0;
     // A line whose bare name has no byte above the blank is no upload.
-    std::vector<fuzz::ModelLine> records;
-    for (fuzz::ModelLine& line : fuzz::ModelLines(parts[2], fuzz::kFilesLineWidth)) {
+    static std::vector<fuzz::ModelLine> lines, records;  // kept from input to input, as their storage is
+    fuzz::ModelLines(parts[2], fuzz::kFilesLineWidth, SIZE_MAX, lines);
+    records.clear();
+    for (const fuzz::ModelLine& line : lines) {
       const std::string name = fuzz::ModelExtractName(line.text);
       if (std::any_of(name.begin(), name.end(), [](char ch) { return static_cast<unsigned char>(ch) > 0x20; }))
-        records.push_back(std::move(line));
+        records.push_back(line);
     }
     if (records.empty()) {
-      expected = layout.EmptyDay(values[6]);
+      expected = ModelEmptyDay(look, values[6]);
       outcome = "DONE - NO Files found for conference [" + n + "]";
     } else {
-      expected = layout.List(records, total);
+      expected = ModelList(look, records, total);
       outcome = "DONE - " + std::to_string(records.size()) + " Files Found for conference [" + n + "]";
     }
   } else {
-    expected = layout.EmptyDay(values[6]);
+    expected = ModelEmptyDay(look, values[6]);
     outcome = "DONE - NO Files found for conference [" + n + "]";
   }
   if (expected.size() > file_limit) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "memdisk.h"
 #include "support.h"
 #include "util/textio.h"
 
@@ -15,13 +16,19 @@
 // how far before the refill the input starts.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  std::string bytes;
-  if (data[0] & 0x80) bytes = "0 " + std::string(kTextBufferSize - (data[0] & 0x3F) - 4, 'x') + "\r\n";
+  // Kept from input to input: a long first line is made once.
+  static std::string bytes;
+  bytes.clear();
+  if (data[0] & 0x80) {
+    bytes = "0 ";
+    bytes.append(kTextBufferSize - (data[0] & 0x3F) - 4, 'x');
+    bytes += "\r\n";
+  }
   bytes.append(reinterpret_cast<const char*>(data) + 1, size - 1);
 
-  const std::string path = fuzz::ScratchDir() + "/SIZE.3";
-  fuzz::WriteBytes(path, bytes, (data[0] & 0x40) ? 0444 : 0644);
-  const int free_fd = fuzz::LowestFreeDescriptor();
+  fuzz::InstallMemDisk();
+  static const std::string path = std::string(fuzz::kMemRoot) + "/SIZE.3";
+  fuzz::MemPut(path, (data[0] & 0x40) ? 'r' : 'f', bytes);
   SizeTotal total;
   int error = -1;
   {
@@ -29,11 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform::Disk& disk = *disk_handle;
     error = ReadSizeTotal(disk, path, total);
   }
-  FUZZ_CHECK(fuzz::LowestFreeDescriptor() == free_fd);
+  FUZZ_CHECK(fuzz::MemOpenCount() == 0);  // the disk let go of every descriptor
   FUZZ_CHECK(error == 0);
   const fuzz::Wide model = fuzz::ModelSizeTotal(bytes);
   FUZZ_CHECK(total.low == static_cast<uint64_t>(model) && total.high == static_cast<int64_t>(model >> 64));
   FUZZ_CHECK(FormatThousands(total) == fuzz::ModelThousands(model));
-  FUZZ_CHECK(fuzz::ReadBytes(path) == bytes);
+  FUZZ_CHECK(fuzz::MemFile(path) == bytes);
   return 0;
 }

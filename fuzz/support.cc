@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -73,17 +74,6 @@ const std::string& ScratchDir() {
   return dir;
 }
 
-void EmptyDir(const std::string& dir) {
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(dir, ec)) {
-    std::error_code ignored;
-    fs::remove_all(entry.path(), ignored);
-  }
-  FUZZ_CHECK(!ec);
-}
-
-void MakeDir(const std::string& path) { FUZZ_CHECK(mkdir(path.c_str(), 0755) == 0); }
-
 void WriteBytes(const std::string& path, std::string_view bytes, unsigned mode) {
   // A new file each time: the last input's may be read-only.
   FUZZ_CHECK(unlink(path.c_str()) == 0 || errno == ENOENT);
@@ -98,55 +88,13 @@ void WriteBytes(const std::string& path, std::string_view bytes, unsigned mode) 
   if (mode != 0644) FUZZ_CHECK(chmod(path.c_str(), mode) == 0);
 }
 
-std::optional<std::string> ReadBytes(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n <= 0) break;
-    bytes.append(buffer, static_cast<size_t>(n));
-  }
-  close(fd);
-  return bytes;
-}
-
 int LowestFreeDescriptor() {
-  const int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  // A copy of standard error takes the lowest free number, with no name to look up.
+  int fd = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
   FUZZ_CHECK(fd >= 0);
   close(fd);
   return fd;
-}
-
-std::map<std::string, Entry> Snapshot(const std::string& root) {
-  std::map<std::string, Entry> entries;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
-    const fs::path& path = it->path();
-    const std::string rel = path.lexically_relative(root).string();
-    struct stat st {};
-    FUZZ_CHECK(lstat(path.c_str(), &st) == 0);
-    Entry e;
-    if (S_ISLNK(st.st_mode)) {
-      e.kind = 'l';
-      e.bytes = fs::read_symlink(path).string();
-    } else if (S_ISDIR(st.st_mode)) {
-      e.kind = 'd';
-    } else if (S_ISFIFO(st.st_mode)) {
-      e.kind = 'p';
-    } else if (S_ISREG(st.st_mode)) {
-      e.kind = 'f';
-      auto bytes = ReadBytes(path.string());
-      FUZZ_CHECK(bytes.has_value());
-      e.bytes = *bytes;
-      if ((st.st_mode & 0222) == 0) e.kind = 'r';  // read-only attribute
-    }
-    entries[rel] = std::move(e);
-  }
-  FUZZ_CHECK(!ec);
-  return entries;
 }
 
 bool IsDosError(int n) {
@@ -169,13 +117,39 @@ std::string OneLine(std::string_view text) {
   return out;
 }
 
-std::vector<ModelLine> ModelLines(std::string_view b, size_t capacity, size_t max_lines) {
-  std::vector<ModelLine> lines;
+namespace {
+
+// Where the next CR, LF and Ctrl-Z of a text stand from a position on, each
+// looked for again only once passed: a long line costs one pass, not one
+// per byte.
+struct Stops {
+  std::string_view b;
+  size_t at[3] = {SIZE_MAX, SIZE_MAX, SIZE_MAX};  // not looked for yet
+
+  size_t Next(size_t from) {
+    size_t nearest = b.size();
+    for (int i = 0; i < 3; ++i) {
+      if (at[i] == SIZE_MAX || at[i] < from) {
+        const void* found = from < b.size() ? std::memchr(b.data() + from, "\r\n\x1A"[i], b.size() - from) : nullptr;
+        at[i] = found == nullptr ? b.size() : static_cast<size_t>(static_cast<const char*>(found) - b.data());
+      }
+      nearest = std::min(nearest, at[i]);
+    }
+    return nearest;
+  }
+};
+
+}  // namespace
+
+void ModelLines(std::string_view b, size_t capacity, size_t max_lines, std::vector<ModelLine>& lines) {
+  Stops stops{b};
+  size_t count = 0;
   size_t pos = b.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;  // a byte order mark is passed over
   do {
-    ModelLine line;
+    if (lines.size() == count) lines.emplace_back();
+    ModelLine& line = lines[count++];
     const size_t start = pos;
-    while (pos < b.size() && b[pos] != '\r' && b[pos] != '\n' && b[pos] != 0x1A) ++pos;
+    pos = stops.Next(pos);
     line.text.assign(b.substr(start, std::min(pos - start, capacity)));
     if (pos < b.size() && b[pos] == '\r') {
       ++pos;
@@ -184,8 +158,21 @@ std::vector<ModelLine> ModelLines(std::string_view b, size_t capacity, size_t ma
       ++pos;
     }
     line.next = pos;
-    lines.push_back(std::move(line));
-  } while (pos < b.size() && b[pos] != 0x1A && lines.size() < max_lines);
+  } while (pos < b.size() && b[pos] != 0x1A && count < max_lines);
+  lines.resize(count);
+}
+
+bool CrLfText(std::string_view text) {
+  if (text.size() < 2 || text.substr(text.size() - 2) != "\r\n") return false;
+  if (text.find('\x1A') != std::string_view::npos) return false;
+  for (size_t at = text.find_first_of("\r\n"); at != std::string_view::npos; at = text.find_first_of("\r\n", at + 2))
+    if (text[at] != '\r' || at + 1 == text.size() || text[at + 1] != '\n') return false;
+  return true;
+}
+
+std::vector<ModelLine> ModelLines(std::string_view b, size_t capacity, size_t max_lines) {
+  std::vector<ModelLine> lines;
+  ModelLines(b, capacity, max_lines, lines);
   return lines;
 }
 
@@ -241,6 +228,7 @@ int32_t ModelConvert(std::string_view text) {
 
 Wide ModelSizeTotal(std::string_view b) {
   auto byte = [&](size_t i) { return static_cast<unsigned char>(b[i]); };
+  Stops stops{b};
   size_t pos = b.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;  // a byte order mark is passed over
   Wide total = 0;
   do {
@@ -252,13 +240,13 @@ Wide ModelSizeTotal(std::string_view b) {
       value = ModelNumber(b.substr(start, pos - start), INT64_MIN, INT64_MAX).value_or(0);
     }
     total += value;
-    while (pos < b.size() && byte(pos) != 0x1A) {
-      const unsigned char c = byte(pos++);
-      if (c == '\n') break;
-      if (c == '\r') {
-        if (pos < b.size() && b[pos] == '\n') ++pos;
-        break;
-      }
+    // The rest of the line and its end; a Ctrl-Z stays.
+    pos = stops.Next(pos);
+    if (pos < b.size() && b[pos] == '\n') {
+      ++pos;
+    } else if (pos < b.size() && b[pos] == '\r') {
+      ++pos;
+      if (pos < b.size() && b[pos] == '\n') ++pos;
     }
   } while (pos < b.size() && byte(pos) != 0x1A);
   return total;

@@ -1,11 +1,11 @@
-// What the fuzz targets share: a scratch directory per process, whole-file
-// reads and writes, and models of the board's text formats written from their
-// rules, so that a target can compare the core against them.
+// What the fuzz targets share: a scratch directory per process for the
+// targets on real files, and models of the board's text formats written from
+// their rules, so that a target can compare the core against them. The
+// memory disk of the other targets is in memdisk.h.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,13 +24,9 @@ namespace fuzz {
 // The scratch directory of this process (under /dev/shm when it is there),
 // made on first use and removed at exit. Those of dead processes go too.
 const std::string& ScratchDir();
-// Removes everything inside a directory, the directory itself stays.
-void EmptyDir(const std::string& dir);
-void MakeDir(const std::string& path);
 // Writes a whole new file in place of any old one; mode 0444 gives the
 // read-only attribute.
 void WriteBytes(const std::string& path, std::string_view bytes, unsigned mode = 0644);
-std::optional<std::string> ReadBytes(const std::string& path);
 // The descriptor the next open would get; a leak in between moves it.
 int LowestFreeDescriptor();
 
@@ -40,8 +36,6 @@ struct Entry {
   std::string bytes;
   bool operator==(const Entry&) const = default;
 };
-// Every entry under `root`, by path relative to it.
-std::map<std::string, Entry> Snapshot(const std::string& root);
 
 // The DOS error numbers a failed file step ends the run with, and 203, the
 // heap's, for memory that ran out.
@@ -50,6 +44,9 @@ bool IsDosError(int number);
 std::string Upper(std::string_view text);
 // The bytes of `text` less CR, LF and Ctrl-Z: one line of a board file.
 std::string OneLine(std::string_view text);
+// True when `text` is lines each ended by CR LF, the last one too, with no
+// other CR or LF and no Ctrl-Z: a file as the list is written.
+bool CrLfText(std::string_view text);
 
 // --- Models -------------------------------------------------------------
 // Written from the board's rules, not from the core, so that a change in the
@@ -67,6 +64,9 @@ struct ModelLine {
 // LF ends it; Ctrl-Z ends the file), stop when the file is at its end after
 // it, or after `max_lines`. An empty file gives one empty line.
 std::vector<ModelLine> ModelLines(std::string_view bytes, size_t capacity, size_t max_lines = SIZE_MAX);
+// The same into `lines`, whose strings are reused: a target that reads the
+// same long lines input after input allocates them once.
+void ModelLines(std::string_view bytes, size_t capacity, size_t max_lines, std::vector<ModelLine>& lines);
 
 // A word as a number: optional sign, then decimal digits whose value lies in
 // [min, max], or "$" and one to eight hexadecimal digits, taken as a 32-bit

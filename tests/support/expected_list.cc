@@ -75,7 +75,7 @@ size_t CompletionBlanks(int cells, size_t cell_width) {
 
 std::string CrLfLines(const std::vector<std::string>& lines) {
   std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
+  for (const std::string& line : lines) text.append(line).append("\r\n");
   return text;
 }
 
@@ -87,7 +87,8 @@ std::string ExpectedListFile(const ListLook& k, const std::vector<std::string>& 
 }
 
 std::string ExpectedList(const ListLook& k, const std::vector<std::string>& names, std::string_view total) {
-  std::string out = CrLfLines({ExpectedTitle(k), "", ExpectedTopRule(k)});
+  std::string out = ExpectedTitle(k);
+  out.append("\r\n\r\n").append(ExpectedTopRule(k)).append("\r\n");
   for (size_t i = 0; i < names.size(); i += 4) {
     const size_t cells = std::min<size_t>(4, names.size() - i);
     const std::string& last = names[i + cells - 1];
@@ -95,7 +96,8 @@ std::string ExpectedList(const ListLook& k, const std::vector<std::string>& name
     AppendRow(out, k, &names[i], &names[i] + cells, cells == 4 ? 0 : CompletionBlanks(static_cast<int>(cells), width));
     out += "\r\n";
   }
-  return out + CrLfLines({ExpectedCreditRule(k), "", ExpectedTotalLine(k, total)});
+  out.append(ExpectedCreditRule(k)).append("\r\n\r\n").append(ExpectedTotalLine(k, total)).append("\r\n");
+  return out;
 }
 
 std::string ExpectedEmptyDay(const ListLook& k, std::string_view text, size_t indent) {
