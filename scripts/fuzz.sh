@@ -50,8 +50,7 @@ run_target() {
   [ -d "fuzz/regressions/$t" ] && dirs+=("fuzz/regressions/$t")
   local dict=()
   [ -f "fuzz/dict/$t.dict" ] && dict=(-dict="fuzz/dict/$t.dict")
-  # Through a pipe: the run target's file-size limit (its full disk) holds for
-  # the whole process and would cut a report to a log file short.
+  # Through a pipe, so that a target that dies still leaves its whole report.
   "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     "${dict[@]}" -artifact_prefix="$work/artifacts/$t/" "${dirs[@]}" 2>&1 | cat >"$work/logs/$t.log" || rc=$?
   echo "$rc" >"$work/logs/$t.rc"

@@ -12,8 +12,13 @@
 #include "util/bytes.h"
 
 inline constexpr char kCtrlZ = 0x1A;
-// Files are read and written in blocks of this size.
+// Files are read and written in blocks of this size. The fuzz build takes
+// smaller ones: under the sanitizers a block costs a mapping per run.
+#ifdef UPLOADS_TEXT_BUFFER_SIZE
+inline constexpr size_t kTextBufferSize = UPLOADS_TEXT_BUFFER_SIZE;
+#else
 inline constexpr size_t kTextBufferSize = 256 * 1024;
+#endif
 
 // A block of bytes that is not cleared when it is made: every byte is
 // written before it is read, so a short file costs only what it uses.
