@@ -1,5 +1,6 @@
-// Checks shared by the in-process tests: the screen model's cells and
-// cursor, a watchdog against blocking calls, and runs as an unprivileged user.
+// Checks shared by the in-process tests on POSIX: the screen model's cells
+// and cursor (screen_checks.h), a watchdog against blocking calls, and runs
+// as an unprivileged user.
 #pragma once
 
 #include <sys/types.h>
@@ -11,22 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "screen/screen.h"
+#include "screen_checks.h"
 
 // The user nobody, for what root may do but a sysop's account may not.
 inline constexpr uid_t kNobody = 65534;
-
-// The 80 bytes of a row of the screen model.
-std::string RowText(const Screen& screen, int row);
-
-// A text padded with blanks to a full screen row.
-std::string Row(std::string text);
-
-// Checks that `text` stands from `column` of `row` in `colour`.
-void ExpectAt(const Screen& screen, int column, int row, const std::string& text, int colour);
-
-// Checks where the cursor stands.
-void ExpectCursor(const Screen& screen, int column, int row);
 
 // Kills the test process, rather than letting it hang, if a call blocks.
 struct Watchdog {

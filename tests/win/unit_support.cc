@@ -1,6 +1,6 @@
 // The helpers of tests/support that the portable unit tests use, for Windows:
 // the POSIX ones make directories with mkdtemp and read-only files with chmod,
-// and checks.cc forks. The screen checks are the same as there.
+// and checks.cc forks. The screen checks come from screen_checks.cc.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -58,27 +58,3 @@ void MakeReadOnly(const std::string& path) { SetFileAttributesA(path.c_str(), FI
 
 // Windows has no file that opens and then fails its first read.
 std::string FileThatFailsToRead() { return ""; }
-
-std::string RowText(const Screen& s, int row) {
-  std::string text;
-  for (int column = 1; column <= kScreenColumns; ++column) text += static_cast<char>(CellAt(s, column, row).ch);
-  return text;
-}
-
-std::string Row(std::string text) {
-  text.resize(kScreenColumns, ' ');
-  return text;
-}
-
-void ExpectAt(const Screen& s, int column, int row, const std::string& text, int colour) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    const Cell& cell = CellAt(s, column + static_cast<int>(i), row);
-    ASSERT_EQ(cell.ch, static_cast<uint8_t>(text[i])) << "column " << column + static_cast<int>(i) << " row " << row;
-    ASSERT_EQ(cell.colour, colour) << "column " << column + static_cast<int>(i) << " row " << row;
-  }
-}
-
-void ExpectCursor(const Screen& s, int column, int row) {
-  EXPECT_EQ(s.column, column) << "cursor column";
-  EXPECT_EQ(s.row, row) << "cursor row";
-}
