@@ -432,6 +432,24 @@ DiskHandle NewDisk() {
   return disk;
 }
 
+namespace {
+
+// Takes an opened handle as the run's file when it is a regular file on a
+// disk; anything else is closed again and gives `refusal`.
+int Adopt(HANDLE handle, int refusal, FileHandle& file) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info) ||
+      IsDirectory(info.dwFileAttributes)) {
+    CloseHandle(handle);
+    return refusal;
+  }
+  file.reset(new File);
+  file->handle = handle;
+  return kOk;
+}
+
+}  // namespace
+
 int Open(Disk& disk, std::string_view name, Access access, FileHandle& file) {
   if (name.empty()) return kFileNotFound;
   Name target;
@@ -447,15 +465,7 @@ int Open(Disk& disk, std::string_view name, Access access, FileHandle& file) {
   const HANDLE handle = CreateFileW(target.path.c_str(), rights, kShareAll, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return DosError(GetLastError());
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info) ||
-      IsDirectory(info.dwFileAttributes)) {
-    CloseHandle(handle);
-    return kAccessDenied;
-  }
-  file.reset(new File);
-  file->handle = handle;
-  return kOk;
+  return Adopt(handle, kAccessDenied, file);
 }
 
 int OpenInput(Disk& disk, std::string_view name, FileHandle& file) {
@@ -472,15 +482,7 @@ int OpenInput(Disk& disk, std::string_view name, FileHandle& file) {
     const int err = DosError(GetLastError());
     return err == kAccessDenied || err == kTooManyOpenFiles ? err : kFileNotFound;
   }
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info) ||
-      IsDirectory(info.dwFileAttributes)) {
-    CloseHandle(handle);
-    return kFileNotFound;
-  }
-  file.reset(new File);
-  file->handle = handle;
-  return kOk;
+  return Adopt(handle, kFileNotFound, file);
 }
 
 bool IsDanglingLink(Disk& disk, std::string_view name) {

@@ -19,6 +19,7 @@
 # "@WORK_DOS@" in UPLOADS.CNF becomes the run's directory as Windows sees it
 # under wine (drive Z: is the host's root).
 cmake_minimum_required(VERSION 3.20)
+include(${CMAKE_CURRENT_LIST_DIR}/board.cmake)
 
 foreach(var PROGRAM SCENARIO WORK)
   if(NOT DEFINED ${var})
@@ -47,36 +48,7 @@ function(list_files dir out)
   set(${out} "${found}" PARENT_SCOPE)
 endfunction()
 
-set(board "${SCENARIO}/board")
-if(EXISTS "${SCENARIO}/board_from")
-  read_words("${SCENARIO}/board_from" from)
-  get_filename_component(board "${SCENARIO}/${from}" ABSOLUTE)
-endif()
-
-file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}")
-if(IS_DIRECTORY "${board}")
-  file(COPY "${board}/" DESTINATION "${WORK}")
-endif()
-if(EXISTS "${SCENARIO}/board_from")
-  # Lists that a run of the example in place left there are not part of it.
-  file(GLOB stale LIST_DIRECTORIES false "${WORK}/lists/UPLOADS.*" "${WORK}/lists/.UPLOADS.*")
-  if(stale)
-    file(REMOVE ${stale})
-  endif()
-endif()
-
-if(EXISTS "${WORK}/UPLOADS.CNF")
-  file(READ "${WORK}/UPLOADS.CNF" config)
-  string(REPLACE "/" "\\" work_dos "Z:${WORK}")
-  string(REPLACE "@WORK_DOS@" "${work_dos}" config "${config}")
-  file(WRITE "${WORK}/UPLOADS.CNF" "${config}")
-endif()
-
-read_words("${SCENARIO}/readonly" readonly)
-foreach(name IN LISTS readonly)
-  file(CHMOD "${WORK}/${name}" PERMISSIONS OWNER_READ GROUP_READ WORLD_READ)
-endforeach()
+lay_out_board("${SCENARIO}" "${WORK}")
 
 list_files("${WORK}" before)
 read_words("${SCENARIO}/args" args)

@@ -6,29 +6,10 @@
 #
 # The free memory differs from run to run: its digits are compared as "#".
 cmake_minimum_required(VERSION 3.20)
+include(${CMAKE_CURRENT_LIST_DIR}/board.cmake)
 
 string(REPLACE "|" ";" emulator "${EMULATOR}")
-file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}")
-set(board "${SCENARIO}/board")
-if(EXISTS "${SCENARIO}/board_from")
-  file(STRINGS "${SCENARIO}/board_from" from)
-  get_filename_component(board "${SCENARIO}/${from}" ABSOLUTE)
-endif()
-file(COPY "${board}/" DESTINATION "${WORK}")
-if(EXISTS "${SCENARIO}/board_from")
-  # Lists that a run of the example in place left there are not part of it.
-  file(GLOB stale LIST_DIRECTORIES false "${WORK}/lists/UPLOADS.*" "${WORK}/lists/.UPLOADS.*")
-  if(stale)
-    file(REMOVE ${stale})
-  endif()
-endif()
-if(EXISTS "${SCENARIO}/readonly")
-  file(STRINGS "${SCENARIO}/readonly" readonly)
-  foreach(name IN LISTS readonly)
-    file(CHMOD "${WORK}/${name}" PERMISSIONS OWNER_READ GROUP_READ WORLD_READ)
-  endforeach()
-endif()
+lay_out_board("${SCENARIO}" "${WORK}")
 file(STRINGS "${SCENARIO}/args" args)
 
 # One line for the shell in the pane: the run, its exit code, then a signal

@@ -1,0 +1,36 @@
+# Lays a scenario's board out in a fresh directory, as both scenario scripts
+# start: the board copied (from board/ or the directory `board_from` names),
+# lists a run of the example in place left there taken away, "@WORK_DOS@" in
+# UPLOADS.CNF made the directory as Windows sees it under wine (drive Z: is
+# the host's root), and the files `readonly` names made read-only (no write
+# bit, which wine shows as the read-only attribute).
+function(lay_out_board scenario work)
+  file(REMOVE_RECURSE "${work}")
+  file(MAKE_DIRECTORY "${work}")
+  set(board "${scenario}/board")
+  if(EXISTS "${scenario}/board_from")
+    file(STRINGS "${scenario}/board_from" from)
+    get_filename_component(board "${scenario}/${from}" ABSOLUTE)
+  endif()
+  if(IS_DIRECTORY "${board}")
+    file(COPY "${board}/" DESTINATION "${work}")
+  endif()
+  if(EXISTS "${scenario}/board_from")
+    file(GLOB stale LIST_DIRECTORIES false "${work}/lists/UPLOADS.*" "${work}/lists/.UPLOADS.*")
+    if(stale)
+      file(REMOVE ${stale})
+    endif()
+  endif()
+  if(EXISTS "${work}/UPLOADS.CNF")
+    file(READ "${work}/UPLOADS.CNF" config)
+    string(REPLACE "/" "\\" work_dos "Z:${work}")
+    string(REPLACE "@WORK_DOS@" "${work_dos}" config "${config}")
+    file(WRITE "${work}/UPLOADS.CNF" "${config}")
+  endif()
+  if(EXISTS "${scenario}/readonly")
+    file(STRINGS "${scenario}/readonly" readonly)
+    foreach(name IN LISTS readonly)
+      file(CHMOD "${work}/${name}" PERMISSIONS OWNER_READ GROUP_READ WORLD_READ)
+    endforeach()
+  endif()
+endfunction()
