@@ -10,7 +10,8 @@ std::string StripCodes(std::string_view text) {
   return copy;
 }
 
-Outcome WriteEmptyDayList(platform::Disk& disk, const Config& config, std::string_view conference_text) {
+Outcome WriteEmptyDayList(platform::Disk& disk, const Config& config, std::string_view conference_text,
+                          platform::FileHandle& list) {
   TextWriter writer;
   if (auto end = WriteListHeader(disk, config, conference_text, writer)) return end;
   const size_t visible = StripCodes(config.NoUploadsText).size();
@@ -22,5 +23,5 @@ Outcome WriteEmptyDayList(platform::Disk& disk, const Config& config, std::strin
   Put(writer, kLineEnd);
   Put(writer, CreditRule(config, kPlainEnd, kPlainEnd));
   Put(writer, kLineEnd);
-  return FinishList(writer);
+  return SealList(writer, list);
 }

@@ -13,5 +13,7 @@
 // characters out. The scan never looks again at a position it has passed.
 std::string StripCodes(std::string_view text);
 
-// Writes UPLOADS.<n> for a day without uploads.
-Outcome WriteEmptyDayList(platform::Disk& disk, const Config& config, std::string_view conference_text);
+// Writes the new UPLOADS.<n> for a day without uploads, as a sealed
+// replacement for the run to put in place.
+Outcome WriteEmptyDayList(platform::Disk& disk, const Config& config, std::string_view conference_text,
+                          platform::FileHandle& list);

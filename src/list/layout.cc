@@ -59,12 +59,13 @@ Outcome WriteListHeader(platform::Disk& disk, const Config& config, std::string_
   return std::nullopt;
 }
 
-Outcome FinishList(TextWriter& writer) {
+Outcome SealList(TextWriter& writer, platform::FileHandle& list) {
   if (const int err = Flush(writer); err != platform::kOk) {
     return RuntimeError(err, site::kListWrite);
   }
-  if (const int err = platform::CommitReplacement(writer.file); err != platform::kOk)
+  if (const int err = platform::SealReplacement(writer.file); err != platform::kOk)
     return RuntimeError(err, site::kListClose);
+  list = std::move(writer.file);
   return std::nullopt;
 }
 
@@ -90,7 +91,7 @@ void CompleteRow(ListBox& box) {
 }
 
 Outcome WriteUploadList(platform::Disk& disk, const Config& config, std::string_view conference_text,
-                        uint64_t& entries) {
+                        uint64_t& entries, platform::FileHandle& list) {
   const std::string ct(conference_text);
   TextReader reader;
   if (const int err = platform::OpenInput(disk, "FILES." + ct, reader.file); err != platform::kOk)
@@ -107,7 +108,7 @@ Outcome WriteUploadList(platform::Disk& disk, const Config& config, std::string_
   if (reader.error != 0) return RuntimeError(reader.error, site::kFilesRead);
   platform::Close(reader.file);
   entries = listed;
-  if (listed == 0) return WriteEmptyDayList(disk, config, conference_text);
+  if (listed == 0) return WriteEmptyDayList(disk, config, conference_text, list);
 
   SizeTotal total;
   if (const int err = ReadSizeTotal(disk, "SIZE." + ct, total); err != platform::kOk)
@@ -119,5 +120,5 @@ Outcome WriteUploadList(platform::Disk& disk, const Config& config, std::string_
   Put(box.writer, kLineEnd);
   Put(box.writer, TotalLine(config, size_text));
   Put(box.writer, kLineEnd);
-  return FinishList(box.writer);
+  return SealList(box.writer, list);
 }

@@ -34,10 +34,11 @@ std::string TotalLine(const Config& config, std::string_view size_text);
 Outcome WriteListHeader(platform::Disk& disk, const Config& config, std::string_view conference_text,
                         TextWriter& writer);
 
-// Puts the writer's file in place of UPLOADS.<n> once all is written; any
-// failure of a write or the close ends the run and leaves no partial list
-// (the writer's file is released, and with it the unfinished replacement).
-Outcome FinishList(TextWriter& writer);
+// Makes the writer's file whole once all is written and hands it over as
+// `list`, sealed but not yet in place of UPLOADS.<n>; any failure of a write
+// or the flush ends the run and leaves no partial list (the writer's file is
+// released, and with it the unfinished replacement).
+Outcome SealList(TextWriter& writer, platform::FileHandle& list);
 
 // The box as it is being written.
 struct ListBox {
@@ -78,10 +79,11 @@ inline Outcome WriteCell(platform::Disk& disk, const Config& config, std::string
   return std::nullopt;
 }
 
-// The list stage: reads FILES.<n> and SIZE.<n> and writes UPLOADS.<n>.
-// `entries` is the number of files listed; a FILES.<n> without any upload
-// gets the empty-day list instead (SIZE.<n> is then not read). Either work
-// file refused by platform::OpenInput, or failing to read, ends the run; a
+// The list stage: reads FILES.<n> and SIZE.<n> and writes the new UPLOADS.<n>
+// as a sealed replacement, `list`, for the run to put in place. `entries` is
+// the number of files listed; a FILES.<n> without any upload gets the
+// empty-day list instead (SIZE.<n> is then not read). Either work file
+// refused by platform::OpenInput, or failing to read, ends the run; a
 // missing SIZE.<n> sums to 0.
 Outcome WriteUploadList(platform::Disk& disk, const Config& config, std::string_view conference_text,
-                        uint64_t& entries);
+                        uint64_t& entries, platform::FileHandle& list);

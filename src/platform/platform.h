@@ -48,10 +48,10 @@ using FileHandle = std::unique_ptr<File, FileDeleter>;
 using DisplayHandle = std::unique_ptr<Display, DisplayDeleter>;
 
 // Names are CP437 bytes in DOS syntax: "\" and "/" both separate and a letter
-// and ":" name a drive. Where the file system tells case apart, a part that is
-// absent exactly matches an entry that differs in ASCII case only. Only
-// regular files open; the read-only attribute refuses writing and erasing to
-// every user.
+// and ":" name a drive; a name holding a NUL byte names nothing (3). Where
+// the file system tells case apart, a part that is absent exactly matches an
+// entry that differs in ASCII case only. Only regular files open; the
+// read-only attribute refuses writing and erasing to every user.
 
 // A disk whose current drive and directory are the process's at this moment.
 DiskHandle NewDisk();
@@ -66,8 +66,18 @@ int Open(Disk& disk, std::string_view name, Access access, FileHandle& file);
 // when this user may not read it, or when it is a symbolic link that belongs
 // neither to this user nor to the owner of the file it points to.
 int OpenInput(Disk& disk, std::string_view name, FileHandle& file);
-// True when the name is a symbolic link that leads to nothing.
-bool IsDanglingLink(Disk& disk, std::string_view name);
+// What stands under a name, judged without opening it.
+enum class Standing {
+  kNothing,        // no entry, or a name that cannot be formed
+  kFile,           // a regular file (through a link too) that the attribute lets be written
+  kReadOnlyFile,   // a regular file with the read-only attribute
+  kLinkToNothing,  // a symbolic link that leads to nothing
+  kOther,          // a directory, device, FIFO or anything else
+};
+// Looks at a name: the attribute decides, not whether this user could open it.
+Standing Look(Disk& disk, std::string_view name);
+// True when both names stand for one and the same file.
+bool SameFile(Disk& disk, std::string_view a, std::string_view b);
 // Reads up to `size` bytes; `got` 0 with result 0 means the end of the file.
 int Read(File& file, char* buffer, size_t size, size_t& got);
 // Writes all of `size` bytes or fails with 101.
@@ -88,11 +98,16 @@ int ChangeDir(Disk& disk, std::string_view name);
 // directory's owner. Fails as creating `name` itself would: 3 for a missing
 // directory, 5 for a read-only file or a directory of that name.
 int CreateReplacement(Disk& disk, std::string_view name, FileHandle& file);
-// Puts the replacement in place of its final name, its data on the disk
-// before and the name after, and releases it; on a failure the replacement
+// Makes the written replacement whole: its data on the disk and a name of
+// its own beside the final one, which it does not take yet. On a failure it
+// is discarded and released. Until it is placed or released, a run that is
+// stopped removes it.
+int SealReplacement(FileHandle& file);
+// Puts a sealed replacement in place of its final name in one step, the
+// directory on the disk after, and releases it; on a failure the replacement
 // is discarded and the old file, if any, stays (101 when the name could not
 // be flushed: the new file stands in place then).
-int CommitReplacement(FileHandle& file);
+int PlaceReplacement(FileHandle& file);
 
 // The names of the entries of the current directory, "." and ".." left out.
 int ListDirectory(Disk& disk, std::vector<std::string>& names);

@@ -146,7 +146,8 @@ std::string Join(const std::string& dir, std::string_view part) {
 // false, the part as formed); a missing directory on the way is error 3.
 // `st` describes what the path names when it exists.
 int Resolve(const Disk& disk, std::string_view name, std::string& path, bool& exists, struct stat& st) {
-  if (HasDrive(name)) return kPathNotFound;
+  // A NUL would cut the name short and name another file.
+  if (HasDrive(name) || name.find('\0') != std::string_view::npos) return kPathNotFound;
   const int base = disk.dir;
   exists = true;
   path.assign(name);
@@ -464,12 +465,25 @@ int OpenInput(Disk& disk, std::string_view name, FileHandle& file) {
   return kOk;
 }
 
-bool IsDanglingLink(Disk& disk, std::string_view name) {
+Standing Look(Disk& disk, std::string_view name) {
   std::string path;
   bool exists = false;
   struct stat st {};
-  if (Resolve(disk, name, path, exists, st) != kOk || exists || path.empty()) return false;
-  return Sys().fstatat(disk.dir, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+  if (name.empty() || Resolve(disk, name, path, exists, st) != kOk || path.empty()) return Standing::kNothing;
+  if (exists) {
+    if (!S_ISREG(st.st_mode)) return Standing::kOther;
+    return ReadOnlyAttribute(st) ? Standing::kReadOnlyFile : Standing::kFile;
+  }
+  const bool link = Sys().fstatat(disk.dir, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+  return link ? Standing::kLinkToNothing : Standing::kNothing;
+}
+
+bool SameFile(Disk& disk, std::string_view a, std::string_view b) {
+  std::string path_a, path_b;
+  bool exists_a = false, exists_b = false;
+  struct stat st_a {}, st_b {};
+  return Resolve(disk, a, path_a, exists_a, st_a) == kOk && Resolve(disk, b, path_b, exists_b, st_b) == kOk &&
+         exists_a && exists_b && SameFile(st_a, st_b);
 }
 
 int Read(File& file, char* buffer, size_t size, size_t& got) {
@@ -543,14 +557,16 @@ int CreateReplacement(Disk& disk, std::string_view name, FileHandle& file) {
   bool exists = false;
   struct stat st {};
   if (const int err = Resolve(disk, name, path, exists, st); err != kOk) return err;
-  if (path.empty() || path.back() == '/') return kPathNotFound;
-  if (exists) {
-    if (!S_ISREG(st.st_mode) || ReadOnlyAttribute(st)) return kAccessDenied;
-    if (Sys().faccessat(disk.dir, path.c_str(), W_OK, 0) != 0 && errno != ENOENT) return OpenError(errno);
-  }
+  if (path.empty() || path.back() == '/' || IsSeparator(name.back())) return kPathNotFound;
+  // The attribute alone keeps an old list: one this user may not open is
+  // still replaced wherever the directory lets it go.
+  if (exists && (!S_ISREG(st.st_mode) || ReadOnlyAttribute(st))) return kAccessDenied;
   const size_t slash = path.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  const std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
+  // The name as formed, not another spelling that the look-up found.
+  size_t leaf_at = name.size();
+  while (leaf_at > 0 && !IsSeparator(name[leaf_at - 1])) --leaf_at;
+  const std::string leaf(name.substr(leaf_at));
   const int dir_fd = Sys().openat(disk.dir, dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (dir_fd < 0) return errno == EACCES ? kAccessDenied : errno == EMFILE ? kTooManyOpenFiles : kPathNotFound;
   FileHandle made(new File);
@@ -577,15 +593,22 @@ int CreateReplacement(Disk& disk, std::string_view name, FileHandle& file) {
   return kOk;
 }
 
-int CommitReplacement(FileHandle& handle) {
+int SealReplacement(FileHandle& handle) {
   File& file = *handle;
-  // The data reaches the disk before the name does, so that a power cut
+  // The data reaches the disk before any name does, so that a power cut
   // leaves the old list or the whole new one, never an empty file.
   int result = Flushed(file.fd);
   if (result == kOk && file.unnamed) result = NameUnnamed(file);
   if (Sys().close(file.fd) != 0 && errno != EINTR && result == kOk) result = kWriteFault;
   file.fd = -1;
-  if (result == kOk && Sys().renameat(file.dir, file.temp_name.c_str(), file.dir, file.final_name.c_str()) != 0)
+  if (result != kOk) handle.reset();
+  return result;
+}
+
+int PlaceReplacement(FileHandle& handle) {
+  File& file = *handle;
+  int result = kOk;
+  if (Sys().renameat(file.dir, file.temp_name.c_str(), file.dir, file.final_name.c_str()) != 0)
     result = errno == ENOSPC || errno == EIO || errno == EDQUOT ? kWriteFault : kAccessDenied;
   if (result == kOk) {
     file.temp_name.clear();

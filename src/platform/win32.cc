@@ -187,6 +187,8 @@ std::wstring CurrentDirectory(Disk& disk, int slot) {
 int FormName(Disk& disk, std::string_view name, Name& out) {
   out = Name{};
   out.slot = disk.drive;
+  // A NUL would cut the name short and name another file.
+  if (name.find('\0') != std::string_view::npos) return kPathNotFound;
   if (name.size() >= 2 && name[1] == ':') {
     out.slot = DriveIndex(name[0]);
     if (out.slot < 0) return kPathNotFound;
@@ -485,20 +487,47 @@ int OpenInput(Disk& disk, std::string_view name, FileHandle& file) {
   return Adopt(handle, kFileNotFound, file);
 }
 
-bool IsDanglingLink(Disk& disk, std::string_view name) {
+Standing Look(Disk& disk, std::string_view name) {
+  Name target;
+  if (name.empty() || FormName(disk, name, target) != kOk) return Standing::kNothing;
+  if (target.leaf == Leaf::kDevice) return Standing::kOther;
+  if (target.leaf != Leaf::kPlain) return Standing::kNothing;
+  // The attributes are a link's own; opening it follows it.
+  DWORD attributes = 0;
+  if (Attributes(target.path, attributes) != kOk) return Standing::kNothing;
+  if (IsDirectory(attributes)) return Standing::kOther;
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    const HANDLE handle = CreateFileW(target.path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Standing::kLinkToNothing
+                                                                            : Standing::kOther;
+    }
+    CloseHandle(handle);
+  }
+  return IsReadOnly(attributes) ? Standing::kReadOnlyFile : Standing::kFile;
+}
+
+namespace {
+// The volume and file index of what a name stands for, or false.
+bool Identity(Disk& disk, std::string_view name, BY_HANDLE_FILE_INFORMATION& info) {
   Name target;
   if (name.empty() || FormName(disk, name, target) != kOk || target.leaf != Leaf::kPlain) return false;
-  // The attributes are the link's own; opening it follows it.
-  const DWORD attributes = GetFileAttributesW(target.path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return false;
   const HANDLE handle = CreateFileW(target.path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle != INVALID_HANDLE_VALUE) {
-    CloseHandle(handle);
-    return false;
-  }
-  const DWORD error = GetLastError();
-  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const bool known = GetFileInformationByHandle(handle, &info) != 0;
+  CloseHandle(handle);
+  return known;
+}
+}  // namespace
+
+bool SameFile(Disk& disk, std::string_view a, std::string_view b) {
+  BY_HANDLE_FILE_INFORMATION info_a{}, info_b{};
+  return Identity(disk, a, info_a) && Identity(disk, b, info_b) &&
+         info_a.dwVolumeSerialNumber == info_b.dwVolumeSerialNumber && info_a.nFileIndexHigh == info_b.nFileIndexHigh &&
+         info_a.nFileIndexLow == info_b.nFileIndexLow;
 }
 
 int Read(File& file, char* buffer, size_t size, size_t& got) {
@@ -625,16 +654,25 @@ int CreateReplacement(Disk& disk, std::string_view name, FileHandle& file) {
   return result;
 }
 
-int CommitReplacement(FileHandle& handle) {
+int SealReplacement(FileHandle& handle) {
   File& file = *handle;
   AcquireSRWLockExclusive(&stop_lock);
   int result = kOk;
   if (!FlushFileBuffers(file.handle)) result = kWriteFault;
   if (!CloseHandle(file.handle) && result == kOk) result = kWriteFault;
   file.handle = INVALID_HANDLE_VALUE;
+  if (result != kOk) DiscardLocked(file);
+  ReleaseSRWLockExclusive(&stop_lock);
+  if (result != kOk) handle.reset();
+  return result;
+}
+
+int PlaceReplacement(FileHandle& handle) {
+  File& file = *handle;
+  AcquireSRWLockExclusive(&stop_lock);
+  int result = kOk;
   DWORD attributes = 0;
-  if (result == kOk && Attributes(file.final_path, attributes) == kOk &&
-      (IsReadOnly(attributes) || IsDirectory(attributes)))
+  if (Attributes(file.final_path, attributes) == kOk && (IsReadOnly(attributes) || IsDirectory(attributes)))
     result = kAccessDenied;
   if (result == kOk &&
       !MoveFileExW(file.temp_path.c_str(), file.final_path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {

@@ -1,6 +1,7 @@
 // uploads: writes the board's display file of today's uploads to one conference.
 #include <cstdlib>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,9 +40,15 @@ int main(int argc, char** argv) {
   bool reported = false;
   int exit_code = 0;
   try {
+    const std::vector<std::string> args = platform::Arguments(argc, argv);
+    // Asked for the usage or the version: no screen, nothing read or written.
+    if (const std::optional<std::string> info = CommandLineInfo(args)) {
+      platform::WriteStdout(*info);
+      std::free(reserve);
+      return 0;
+    }
     Console console;
     console.display = platform::OpenDisplay();
-    const std::vector<std::string> args = platform::Arguments(argc, argv);
     const Ending end = RunUploads(args, console);
     if (end.runtime_error) ReportRuntimeError(console, end);
     reported = true;

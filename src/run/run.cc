@@ -36,21 +36,42 @@ bool SweptNumber(std::string_view name, int64_t& number) {
 
 }  // namespace
 
-Outcome SweepOldLists(platform::Disk& disk, int32_t high_conference) {
+Outcome SweepOldLists(platform::Disk& disk, int32_t high_conference, const std::vector<int32_t>& kept,
+                      OldLists& kept_lists) {
+  kept_lists.clear();
   if (high_conference < 0) return std::nullopt;
   std::vector<std::string> names;
   if (const int err = platform::ListDirectory(disk, names); err != platform::kOk)
     return RuntimeError(err, site::kSweepList);
   // Every entry whose name is a swept name in any case: a board under a DOS
   // emulator may have left Uploads.4 beside uploads.4. In ascending order.
-  std::vector<std::pair<int64_t, std::string>> lists;
+  OldLists lists;
   for (std::string& name : names) {
     int64_t number = 0;
-    if (SweptNumber(name, number) && number <= high_conference) lists.emplace_back(number, std::move(name));
+    if (!SweptNumber(name, number) || number > high_conference) continue;
+    const bool keep = std::find(kept.begin(), kept.end(), number) != kept.end();
+    (keep ? kept_lists : lists).emplace_back(number, std::move(name));
   }
+  for (const auto& list : kept_lists)
+    if (platform::Look(disk, list.second) == platform::Standing::kReadOnlyFile)
+      return RuntimeError(platform::kAccessDenied, site::kListCreate);
   std::sort(lists.begin(), lists.end());
+  std::sort(kept_lists.begin(), kept_lists.end());
   for (const auto& list : lists)
     if (auto end = DeleteIfExists(disk, list.second)) return end;
+  return std::nullopt;
+}
+
+Outcome PlaceNewList(platform::Disk& disk, int32_t conference, platform::FileHandle& list,
+                     const OldLists& old_lists) {
+  const std::string name = "UPLOADS." + ConferenceText(conference);
+  if (const int err = platform::PlaceReplacement(list); err != platform::kOk)
+    return RuntimeError(err, site::kListClose);
+  for (const auto& old : old_lists) {
+    // Where the file system ignores case, the other spelling is the new list.
+    if (old.first != conference || old.second == name || platform::SameFile(disk, old.second, name)) continue;
+    if (auto end = DeleteIfExists(disk, old.second)) return end;
+  }
   return std::nullopt;
 }
 
@@ -87,6 +108,8 @@ Outcome BoardStage(Screen& s, platform::Disk& disk, const Config& config, std::s
   conference = check.number;
   if (!check.accepted) {
     ShowInvalidConference(s, check.shown);
+    // The highest conference may be 0 only because the board file is not there.
+    if (board.FileError != 0) ShowBoardFileProblem(s, BoardFileName(config), board.FileError);
     return ExitWith(2);
   }
   ShowConferenceAccepted(s);
@@ -96,6 +119,29 @@ Outcome BoardStage(Screen& s, platform::Disk& disk, const Config& config, std::s
 void Present(Console& console) {
   platform::Draw(*console.display, console.screen);
   ClearChanges(console.screen);
+}
+
+std::optional<std::string> CommandLineInfo(const std::vector<std::string>& args) {
+  if (args.size() != 1) return std::nullopt;
+  if (args[0] == "--version") return std::string("uploads " UPLOADS_VERSION "\n");
+  if (args[0] != "--help" && args[0] != "-h" && args[0] != "/?") return std::nullopt;
+  return std::string(
+      "usage: uploads CONFIGFILE CONFERENCE\n"
+      "       uploads --help | --version\n"
+      "\n"
+      "Writes UPLOADS.<CONFERENCE>, the board's display file of today's uploads, into\n"
+      "the list directory that CONFIGFILE names, from FILES.<CONFERENCE> and\n"
+      "SIZE.<CONFERENCE>, and erases the old lists of the other conferences.\n"
+      "\n"
+      "  CONFIGFILE   the configuration file: the list directory, five colour codes,\n"
+      "               the board's name, the no-uploads text and PCBOARD.DAT's directory\n"
+      "  CONFERENCE   a conference number from 0 to the board's highest\n"
+      "\n"
+      "Exit codes: 0 the list was written; 1 not two arguments, no configuration file,\n"
+      "a list directory that cannot be entered or values missing; 2 an invalid\n"
+      "conference; 2, 3, 4, 5, 100, 101 a file step failed (the run-time error line on\n"
+      "standard output); 203 memory ran out.\n"
+      "See uploads(1).\n");
 }
 
 namespace {
@@ -122,18 +168,22 @@ Ending RunStages(const std::vector<std::string>& args, Console& console) {
   ShowProcessing(s, board.HighConference);
   Present(console);
 
-  if (auto end = SweepOldLists(disk, board.HighConference)) return *end;
   const std::string conference_text = ConferenceText(conference);
 
+  // The new list is whole under a name of its own before any old list goes.
   const int files = ProbeInput(disk, "FILES." + conference_text);
   if (files != platform::kOk && files != platform::kFileNotFound) return RuntimeError(files, site::kFilesOpen);
   const bool listed = files == platform::kOk;
   uint64_t entries = 0;
+  platform::FileHandle list;
   if (listed) {
-    if (auto end = WriteUploadList(disk, config, conference_text, entries)) return *end;
+    if (auto end = WriteUploadList(disk, config, conference_text, entries, list)) return *end;
   } else {
-    if (auto end = WriteEmptyDayList(disk, config, conference_text)) return *end;
+    if (auto end = WriteEmptyDayList(disk, config, conference_text, list)) return *end;
   }
+  OldLists own_lists;
+  if (auto end = SweepOldLists(disk, board.HighConference, {conference}, own_lists)) return *end;
+  if (auto end = PlaceNewList(disk, conference, list, own_lists)) return *end;
   ShowOutcome(s, entries, conference_text);
   return ExitWith(0);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,12 +33,30 @@ Outcome ConfigStage(Screen& screen, platform::Disk& disk, std::string_view name,
 Outcome BoardStage(Screen& screen, platform::Disk& disk, const Config& config, std::string_view argument,
                    BoardInfo& board, int32_t& conference);
 
-// Erases UPLOADS.0 to UPLOADS.<high_conference> where present, in ascending
-// order and in any case of their names, from one listing of the list directory.
-Outcome SweepOldLists(platform::Disk& disk, int32_t high_conference);
+// Old lists of the list directory by conference number, ascending: each
+// number with every spelling of its name that stands there.
+using OldLists = std::vector<std::pair<int64_t, std::string>>;
+
+// Erases the old lists of the conferences from 0 to the highest but those in
+// `kept` (UPLOADS.0 ... in any case of their names), in ascending order, from
+// one listing of the list directory; the kept conferences' old lists are left
+// in `kept_lists`. A read-only list of a kept conference ends the run with 5
+// before anything is erased: it would stand beside the new one.
+Outcome SweepOldLists(platform::Disk& disk, int32_t high_conference, const std::vector<int32_t>& kept,
+                      OldLists& kept_lists);
+
+// Puts a conference's sealed new list in place of the old list of exactly its
+// name in one step, then erases the other spellings of that name among
+// `old_lists`, so that a board that ignores case finds the new one.
+Outcome PlaceNewList(platform::Disk& disk, int32_t conference, platform::FileHandle& list,
+                     const OldLists& old_lists);
 
 // The decimal text of a conference number, the extension of its file names.
 std::string ConferenceText(int32_t conference);
+
+// What a lone --help, -h or /? (the usage) or --version asks for, as the
+// text for standard output; empty for any other command line, which runs.
+std::optional<std::string> CommandLineInfo(const std::vector<std::string>& args);
 
 // The whole run from the command line's words to its end. Exit code 0 when
 // the run reached its end; an Ending with runtime_error set for a failed step,

@@ -61,16 +61,26 @@ void ShowNoConfig(Screen& s) {
   LineEnd(s);
 }
 
-void ShowDirectoryMessage(Screen& s, std::string_view path) {
+namespace {
+// A failure's own row: the bullet in light blue, the text and the name in light red.
+void ShowProblem(Screen& s, std::string_view text, std::string_view name) {
   LineEnd(s);
   SetColour(s, kLightBlue);
   Write(s, "\xFE");
   SetColour(s, kLightRed);
-  Write(s, " Could not locate directory [");
-  Write(s, path);
+  Write(s, text);
+  Write(s, "[");
+  Write(s, name);
   Write(s, "]");
   SetColour(s, kWhite);
   LineEnd(s);
+}
+}  // namespace
+
+void ShowDirectoryMessage(Screen& s, std::string_view path) { ShowProblem(s, " Could not locate directory ", path); }
+
+void ShowBoardFileProblem(Screen& s, std::string_view name, int error) {
+  ShowProblem(s, error == 2 || error == 3 ? " Could not find " : " Could not read ", name);
 }
 
 void ShowConfigErrors(Screen& s, const std::vector<int>& missing) {

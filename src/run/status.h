@@ -32,6 +32,9 @@ void ShowBoard(Screen& screen, const BoardInfo& board, uint64_t free_bytes);
 void ShowConferenceAccepted(Screen& screen);
 // "» INVALID CONFERENCE " and the conference as shown behind row 5.
 void ShowInvalidConference(Screen& screen, std::string_view shown);
+// On a row of its own after the invalid conference: PCBOARD.DAT, named with
+// its directory, could not be found (error 2 or 3) or read (any other).
+void ShowBoardFileProblem(Screen& screen, std::string_view name, int error);
 // Row 6: the sweep up to the highest conference.
 void ShowProcessing(Screen& screen, int32_t high_conference);
 // Rows 7 and 9: how many uploads were listed (none: the empty day), and the end.

@@ -3,14 +3,18 @@
 #include "util/number.h"
 #include "util/textio.h"
 
+std::string BoardFileName(const Config& config) { return config.PCBoardPath + "\\PCBOARD.DAT"; }
+
 BoardInfo ReadBoardFile(platform::Disk& disk, const Config& config) {
   BoardInfo board;
   std::string high_line;
   TextReader reader;
-  if (OpenReader(disk, config.PCBoardPath + "\\PCBOARD.DAT", reader) == platform::kOk) {
+  board.FileError = OpenReader(disk, BoardFileName(config), reader);
+  if (board.FileError == platform::kOk) {
     std::string line;
     for (int number = 1; number <= kBoardFileLines; ++number) {
       ReadLine(reader, line, kSettingCapacity);
+      board.FileError = reader.error;
       if (reader.error != 0) break;  // the line a failure cut short counts as not read
       if (number == kPortLine) board.PortText = line;
       if (number == kBaudLine) board.BaudText = line;

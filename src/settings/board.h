@@ -18,7 +18,11 @@ struct BoardInfo {
   std::string PortText;        // the modem's port, shown on row 5 less its fifth character
   std::string BaudText;        // the port's speed, shown on row 5
   int32_t HighConference = 0;  // the highest conference number
+  int FileError = 0;           // 0 when the file was read, else why not (a DOS error number)
 };
+
+// The name of PCBOARD.DAT in `PCBoardPath`.
+std::string BoardFileName(const Config& config);
 
 // Reads PCBOARD.DAT from `PCBoardPath`. A missing or unreadable file reads as
 // empty lines, so the highest conference is then 0.

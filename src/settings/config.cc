@@ -2,16 +2,22 @@
 
 #include <array>
 
-#include "util/files.h"
 #include "util/textio.h"
 
 Outcome ReadConfig(platform::Disk& disk, std::string_view name, ConfigReading& reading) {
   reading = ConfigReading{};
-  if (!FileReadable(disk, name)) return std::nullopt;
+  TextReader reader;
+  if (const int err = name.empty() ? platform::kFileNotFound : OpenReader(disk, name, reader); err != platform::kOk) {
+    // The file is there and this user may not read it: saying that there is
+    // none would send the sysop looking in the wrong place.
+    const platform::Standing standing = platform::Look(disk, name);
+    if (err == platform::kAccessDenied &&
+        (standing == platform::Standing::kFile || standing == platform::Standing::kReadOnlyFile))
+      return RuntimeError(err, site::kConfigOpen);
+    return std::nullopt;
+  }
   reading.found = true;
   std::array<std::string, kConfigLines + 1> slots;  // slot n holds line n
-  TextReader reader;
-  if (const int err = OpenReader(disk, name, reader); err != platform::kOk) return RuntimeError(err, site::kConfigOpen);
   for (int line = 1; line <= kConfigLines; ++line) {
     const bool path = line == 1 || line == kConfigValues;
     ReadLine(reader, slots[static_cast<size_t>(line)], path ? kPathCapacity : kSettingCapacity);

@@ -10,9 +10,9 @@
 
 // Values are kept as they stand, cut at 70 characters.
 inline constexpr size_t kSettingCapacity = 70;
-// Except the two directories: a cut path would name another directory. This
-// is far beyond any path a system opens, so a cut one cannot be entered.
-inline constexpr size_t kPathCapacity = 65536;
+// Except the two directories, kept whole: a cut path would name another
+// directory, and the message about one that cannot be entered shows it all.
+inline constexpr size_t kPathCapacity = std::string::npos;
 // Lines 10 to 35 are read and change nothing; later lines are not read.
 inline constexpr int kConfigLines = 35;
 // The number of values, and so of the configuration errors.
@@ -37,8 +37,9 @@ struct ConfigReading {
   std::vector<int> missing;  // the numbers (1 to 9) of the empty values, in order
 };
 
-// Reads the configuration file named `name`. A missing or unreadable file is
-// `found` false; a failed read of a file that opened ends the run.
+// Reads the configuration file named `name`. A missing file, or anything but
+// a regular file, is `found` false; a regular file this user may not read,
+// or a failed read, ends the run.
 Outcome ReadConfig(platform::Disk& disk, std::string_view name, ConfigReading& reading);
 
 // Makes `Path` the current directory of the disk: its drive first when the

@@ -147,8 +147,9 @@ TEST(Fault, AFailedReadOfEachInput) {
   } const cases[] = {
       {"Config", Role::kConfig, 100, Stdout::kRuntimeError, "yesterday's list\r\n"},
       {"BoardFile", Role::kBoardFile, 2, Stdout::kEmpty, "yesterday's list\r\n"},  // highest conference 0
-      {"Files", Role::kFiles, 100, Stdout::kRuntimeError, std::nullopt},
-      {"Sizes", Role::kSizes, 100, Stdout::kRuntimeError, std::nullopt},
+      // Nothing is erased before the new list is whole.
+      {"Files", Role::kFiles, 100, Stdout::kRuntimeError, "yesterday's list\r\n"},
+      {"Sizes", Role::kSizes, 100, Stdout::kRuntimeError, "yesterday's list\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -3,6 +3,8 @@
 // that stands in the directory afterwards is complete.
 #include <time.h>
 
+#include <filesystem>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -11,18 +13,31 @@
 
 namespace {
 
-// A second run, on a board file whose highest conference keeps its sweep off
-// the first run's list, starts while the first writes a long one.
+// A second run starts while the first writes a long one, each on a board
+// file whose highest conference keeps its sweep off the other's list: the
+// first, of conference 0, has no other to sweep, and the second sweeps 0 to
+// 2 while the first list has no name yet.
 TEST(Hostile, ASecondRunWhileTheFirstWritesALongList) {
   Board board;
-  WriteFile(board.List("FILES.7"), LongFilesList());
+  WriteFile(board.List("FILES.0"), LongFilesList());
   WriteFile(board.List("FILES.3"), UploadLines(5));
   WriteFile(board.List("SIZE.3"), "100\r\n");
   const std::string second_config = SecondConfig(board, 3);
+  const std::string first_config = board.root / "first.cnf";
+  std::vector<std::string> lines(300, "0");
+  lines[51] = "COM1:";
+  lines[52] = "38400";
+  lines[107] = "0";
+  const std::string first_pcb = board.root / "pcb-first";
+  std::filesystem::create_directories(first_pcb);
+  WriteFile(first_pcb + "/PCBOARD.DAT", Board::Lines(lines));
+  std::vector<std::string> values = board.values;
+  values[8] = first_pcb;
+  WriteFile(first_config, Board::Lines(values));
   ProcessOptions options;
   options.timeout_seconds = 600;
 
-  RunningProcess first = StartUploadsBinary({board.config, "7"}, options);
+  RunningProcess first = StartUploadsBinary({first_config, "0"}, options);
   const timespec pause{0, 200'000};
   while (StillRunning(first) && !WritesInDirectory(first.pid, board.lists)) nanosleep(&pause, nullptr);
   const ProcessResult second = RunUploadsBinary({second_config, "3"}, options);
@@ -31,9 +46,9 @@ TEST(Hostile, ASecondRunWhileTheFirstWritesALongList) {
   EXPECT_TRUE(EndedWith(second, 0, Stdout::kEmpty));
   EXPECT_TRUE(EndedWith(long_run, 0, Stdout::kEmpty));
   EXPECT_EQ(DirectoryNames(board.lists),
-            (std::vector<std::string>{"FILES.3", "FILES.7", "SIZE.3", "UPLOADS.3", "UPLOADS.7"}));
+            (std::vector<std::string>{"FILES.0", "FILES.3", "SIZE.3", "UPLOADS.0", "UPLOADS.3"}));
   EXPECT_EQ(ReadFile(board.List("UPLOADS.3")), ExpectedList(5, "       100"));
-  const std::string list = ReadFile(board.List("UPLOADS.7"));
+  const std::string list = ReadFile(board.List("UPLOADS.0"));
   EXPECT_EQ(list.size(), ExpectedList(kLongListUploads, "         0").size());
   EXPECT_TRUE(list == ExpectedList(kLongListUploads, "         0")) << "the long list is not whole";
 }

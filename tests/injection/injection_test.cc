@@ -476,8 +476,13 @@ TEST(Injection, EveryCallOfAWholeRunFailsAsTheRulesSay) {
           EXPECT_EQ(run.left_open, "") << what << ": left open";
         }
         // The finished list's temporary failing to close, or to take its name.
-        const bool stopped_without_list = run.end.runtime_error && matches.count(End::kStopped) &&
-                                          !run.after.count(x.list_name) && no_temporary;
+        // Yesterday's list, where there was one, stays: nothing is erased before the new list is whole.
+        const auto old_list = run.before.find(x.list_name);
+        const auto list_after = run.after.find(x.list_name);
+        const bool old_or_none = old_list == run.before.end() ? list_after == run.after.end()
+                                                              : list_after != run.after.end() && list_after->second == old_list->second;
+        const bool stopped_without_list = run.end.runtime_error && matches.count(End::kStopped) && old_or_none &&
+                                          no_temporary;
         if (call.name == "close" && step == Step::kTemporary && error == EIO && stopped_without_list)
           ++failed_temp_close;
         if (call.name == "renameat" && step == Step::kTemporary && stopped_without_list) ++failed_rename;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "stages.h"
 #include "board.h"
 #include "checks.h"
 #include "expected_list.h"
@@ -73,14 +74,14 @@ TEST(EmptyDayList, WholeFileForEachText) {
   for (const Centred& c : kCentred) {
     SCOPED_TRACE(c.text);
     ListDir d(c.text);
-    EXPECT_FALSE(WriteEmptyDayList(d.disk, d.config, "3").has_value());
+    EXPECT_FALSE(WriteEmptyDayInPlace(d.disk, d.config, "3").has_value());
     EXPECT_EQ(ReadFile(d.dir / "UPLOADS.3"), EmptyDayFile(c.indent, c.text));
   }
 }
 
 TEST(EmptyDayList, FiveLinesWithTheRulesAt91And99Bytes) {
   ListDir d("@X0ENO UPLOADS TODAY");
-  ASSERT_FALSE(WriteEmptyDayList(d.disk, d.config, "3").has_value());
+  ASSERT_FALSE(WriteEmptyDayInPlace(d.disk, d.config, "3").has_value());
   const std::string file = ReadFile(d.dir / "UPLOADS.3");
   ASSERT_GE(file.size(), 2u);
   EXPECT_EQ(file.substr(file.size() - 2), "\r\n");

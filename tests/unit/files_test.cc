@@ -104,32 +104,40 @@ struct Entries {
   }
 };
 
-TEST(FileExists, TrueOnlyForAFileThatOpensForReadingAndWriting) {
+// The attribute decides what a name is, never whether this user could open it.
+TEST(Look, TellsAFileByItsAttributeWithoutOpeningIt) {
   Entries e;
   Watchdog watchdog;  // a FIFO opened the ordinary way would block here
   TestDisk disk;
+  const std::string dangling = e.dir / "UPLOADS.7", linked = e.dir / "UPLOADS.8";
+  ASSERT_EQ(symlink("nowhere", dangling.c_str()), 0);
+  ASSERT_EQ(symlink(e.plain.c_str(), linked.c_str()), 0);
+  const std::string closed = e.dir / "UPLOADS.6";  // a write bit, and nobody may open it
+  WriteFile(closed, "old list\r\n");
+  chmod(closed.c_str(), 0200);
+  using platform::Standing;
   struct Case {
     const char* what;
     std::string name;
-    bool exists;
-    bool readable;
+    Standing standing;
   };
   const std::vector<Case> cases = {
-      {"empty name", "", false, false},
-      {"missing file", e.dir / "FILES.9", false, false},
-      {"missing directory on the way", e.dir / "nowhere/FILES.3", false, false},
-      {"a file taken for a directory", e.plain + "/x", false, false},
-      {"a directory", e.directory, false, false},
+      {"empty name", "", Standing::kNothing},
+      {"missing file", e.dir / "FILES.9", Standing::kNothing},
+      {"missing directory on the way", e.dir / "nowhere/FILES.3", Standing::kNothing},
+      {"a file taken for a directory", e.plain + "/x", Standing::kNothing},
+      {"a NUL in the name", e.plain + std::string(1, '\0') + "x", Standing::kNothing},
+      {"a directory", e.directory, Standing::kOther},
+      {"FIFO", e.fifo, Standing::kOther},
       // The read-only attribute holds for root too, who could write anyway.
-      {"read-only file", e.read_only, false, true},
-      {"empty file", e.empty, true, true},
-      {"plain file", e.plain, true, true},
-      {"FIFO", e.fifo, false, false},
+      {"read-only file", e.read_only, Standing::kReadOnlyFile},
+      {"empty file", e.empty, Standing::kFile},
+      {"plain file", e.plain, Standing::kFile},
+      {"a file with a write bit that does not open", closed, Standing::kFile},
+      {"a link to nothing", dangling, Standing::kLinkToNothing},
+      {"a link to a file", linked, Standing::kFile},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(FileExists(disk, c.name), c.exists) << c.what;
-    EXPECT_EQ(FileReadable(disk, c.name), c.readable) << c.what;
-  }
+  for (const Case& c : cases) EXPECT_EQ(platform::Look(disk, c.name), c.standing) << c.what;
   EXPECT_EQ(ReadFile(e.plain), "C:\\UP\\A.ZIP\r\n") << "the test reads and writes nothing";
   EXPECT_EQ(ReadFile(e.empty), "");
 }
@@ -168,7 +176,7 @@ TEST(DeleteIfExists, AFileThatCannotBeErasedEndsTheRunWithFive) {
 
   const int code = AsNobody([&] {
     TestDisk disk;
-    if (!FileExists(disk, victim)) return 10;
+    if (platform::Look(disk, victim) != platform::Standing::kFile) return 10;
     const Outcome end = DeleteIfExists(disk, victim);
     if (!end) return 11;
     if (!end->runtime_error) return 12;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "stages.h"
 #include "board.h"
 #include "calls.h"
 #include "checks.h"
@@ -57,7 +58,7 @@ Written WriteList(ListDir& d, const std::string& files, const std::optional<std:
   WriteFile(d.dir / "FILES.3", files);
   if (size) WriteFile(d.dir / "SIZE.3", *size);
   Written w;
-  w.end = WriteUploadList(d.disk, d.config, "3", w.entries);
+  w.end = WriteListInPlace(d.disk, d.config, "3", w.entries);
   w.file = ReadFile(d.dir / "UPLOADS.3");
   return w;
 }
@@ -337,7 +338,8 @@ TEST(ListFailure, AFailedReadOfFilesEndsWith100AndLeavesNoList) {
     }
     EXPECT_EQ(run.end.exit_code, 100);
     EXPECT_TRUE(run.end.runtime_error);
-    EXPECT_EQ(DirectoryNames(board.lists), std::vector<std::string>{"FILES.3"}) << "the old list was swept";
+    EXPECT_EQ(DirectoryNames(board.lists), (std::vector<std::string>{"FILES.3", "UPLOADS.3"}));
+    EXPECT_EQ(ReadFile(board.List("UPLOADS.3")), "yesterday's list\r\n") << "nothing erased before the new list is whole";
     EXPECT_EQ(RowText(run.console.screen, 7), std::string(80, ' '));
   }
 }

@@ -22,6 +22,12 @@
 
 namespace {
 
+// A replacement sealed and put in place at once, as a run of one list does.
+int Commit(platform::FileHandle& file) {
+  if (const int err = platform::SealReplacement(file); err != platform::kOk) return err;
+  return platform::PlaceReplacement(file);
+}
+
 using platform::Access;
 using platform::FileHandle;
 
@@ -147,7 +153,7 @@ TEST(DosNames, TheEnteredDirectoryIsHeldNotLookedUpAgain) {
   ASSERT_EQ(platform::Open(t.disk, "FILES.3", Access::kRead, file), platform::kOk);
   EXPECT_EQ(Slurp(file), "C:\\UP\\A.ZIP\r\n");
   ASSERT_EQ(platform::CreateReplacement(t.disk, "UPLOADS.3", file), platform::kOk);
-  ASSERT_EQ(platform::CommitReplacement(file), platform::kOk);
+  ASSERT_EQ(Commit(file), platform::kOk);
   EXPECT_EQ(platform::Erase(t.disk, "FILES.3"), platform::kOk);
   EXPECT_EQ(DirectoryNames(t.root / "held"), (std::vector<std::string>{"UPLOADS.3", "sub"}));
   EXPECT_TRUE(DirectoryNames(t.root / "elsewhere").empty());
@@ -173,27 +179,28 @@ TEST(Replacement, NothingAppearsUnderTheFinalNameBeforeTheCommit) {
   ASSERT_EQ(platform::CreateReplacement(t.disk, "LISTS\\UPLOADS.3", file), platform::kOk);
   ASSERT_EQ(platform::Write(*file, "new list\r\n", 10), platform::kOk);
   EXPECT_FALSE(PathExists(t.root / "lists/UPLOADS.3"));
-  ASSERT_EQ(platform::CommitReplacement(file), platform::kOk);
+  ASSERT_EQ(Commit(file), platform::kOk);
   // The directory matched in another case; the new file takes the name as formed.
   EXPECT_EQ(DirectoryNames(t.root / "lists"), (std::vector<std::string>{"FILES.3", "UPLOADS.3", "sub"}));
   EXPECT_EQ(ReadFile(t.root / "lists/UPLOADS.3"), "new list\r\n");
 }
 
-TEST(Replacement, TakesThePlaceOfTheOldListAtTheCommit) {
+TEST(Replacement, TakesExactlyItsNameWhenPlaced) {
   Tree t;
-  // A board under a DOS emulator may hold the old list in lower case: it is
-  // the same name, and it is replaced, not joined by a second file.
+  // A board under a DOS emulator may hold the old list in lower case: the new
+  // one takes the name as formed, and the run erases the other spelling.
   WriteFile(t.root / "lists/uploads.3", "old list\r\n");
   FileHandle file;
   ASSERT_EQ(platform::CreateReplacement(t.disk, "lists\\UPLOADS.3", file), platform::kOk);
   ASSERT_EQ(platform::Write(*file, "new\r\n", 5), platform::kOk);
-  EXPECT_EQ(ReadFile(t.root / "lists/uploads.3"), "old list\r\n") << "untouched until the commit";
-  ASSERT_EQ(platform::CommitReplacement(file), platform::kOk);
-  std::vector<std::string> lists;
-  for (const std::string& name : DirectoryNames(t.root / "lists"))
-    if (name == "UPLOADS.3" || name == "uploads.3") lists.push_back(name);
-  ASSERT_EQ(lists.size(), 1u);
-  EXPECT_EQ(ReadFile(t.root / "lists/" + lists[0]), "new\r\n");
+  ASSERT_EQ(platform::SealReplacement(file), platform::kOk);
+  EXPECT_EQ(ReadFile(t.root / "lists/uploads.3"), "old list\r\n") << "untouched until it is placed";
+  EXPECT_FALSE(PathExists(t.root / "lists/UPLOADS.3"));
+  ASSERT_EQ(platform::PlaceReplacement(file), platform::kOk);
+  EXPECT_EQ(ReadFile(t.root / "lists/UPLOADS.3"), "new\r\n");
+  EXPECT_EQ(ReadFile(t.root / "lists/uploads.3"), "old list\r\n");
+  EXPECT_TRUE(platform::SameFile(t.disk, "lists/UPLOADS.3", "LISTS\\UPLOADS.3"));
+  EXPECT_FALSE(platform::SameFile(t.disk, "lists/UPLOADS.3", "lists/uploads.3"));
 }
 
 TEST(Replacement, DiscardLeavesTheOldFileAndNoTemporaryFile) {
@@ -277,7 +284,7 @@ TEST(Replacement, WithoutUnnamedFilesATemporaryNameServes) {
     EXPECT_NE(temporaries[0], first) << "the same name twice";
     first = temporaries[0];
     if (commit) {
-      ASSERT_EQ(platform::CommitReplacement(file), platform::kOk);
+      ASSERT_EQ(Commit(file), platform::kOk);
     } else {
       file.reset();
     }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "stages.h"
 #include "list/records.h"
 #include "list/layout.h"
 #include "platform/platform.h"
@@ -180,7 +181,7 @@ TEST(ReadingPass, AFilesListThatCannotBeOpenedEndsTheRunWithItsNumber) {
   Config config = UsualColours();
   config.Path = dir.path;
   uint64_t entries = 0;
-  const Outcome end = WriteUploadList(disk, config, "3", entries);
+  const Outcome end = WriteListInPlace(disk, config, "3", entries);
   ASSERT_TRUE(end.has_value());
   EXPECT_TRUE(end->runtime_error);
   EXPECT_EQ(end->exit_code, platform::kFileNotFound);

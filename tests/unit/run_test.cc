@@ -255,6 +255,12 @@ TEST(RunUploads, NoFileIsErasedOrWrittenBeforeBothSettingsStagesPass) {
   EXPECT_EQ(TreeSnapshot(b.root.path), with_bad_config);
 }
 
+// The sweep of every old list up to the highest, none kept.
+Outcome SweepAll(platform::Disk& disk, int32_t high) {
+  OldLists kept;
+  return SweepOldLists(disk, high, {}, kept);
+}
+
 // The sweep with the list directory current, as the configuration stage leaves it.
 struct Sweep {
   Board b{12};
@@ -273,7 +279,7 @@ TEST(SweepOldLists, ErasesTheListsUpToTheHighestAndNothingElse) {
               "UPLOADS.+1", "UPLOADS. 1", "UPLOADS.99999999999999999999", "XUPLOADS.1", "FILES.3", "SIZE.3"});
   MakeReadOnly(t.b.List("UPLOADS.5"));
 
-  EXPECT_FALSE(SweepOldLists(t.disk, 12).has_value());
+  EXPECT_FALSE(SweepAll(t.disk, 12).has_value());
   EXPECT_EQ(DirectoryNames(t.b.lists),
             (std::vector<std::string>{"FILES.3", "SIZE.3", "UPLOADS.", "UPLOADS. 1", "UPLOADS.+1", "UPLOADS.-1",
                                       "UPLOADS.03", "UPLOADS.13", "UPLOADS.1A", "UPLOADS.4", "UPLOADS.5",
@@ -286,7 +292,7 @@ TEST(SweepOldLists, EveryCaseOfASweptNameIsErased) {
   Sweep t;
   Touch(t.b, {"UPLOADS.7", "uploads.7", "uploads.8", "Uploads.8", "upLoads.8", "UPLOADS.9", "uploads.9"});
   MakeReadOnly(t.b.List("UPLOADS.7"));
-  EXPECT_FALSE(SweepOldLists(t.disk, 12).has_value());
+  EXPECT_FALSE(SweepAll(t.disk, 12).has_value());
   EXPECT_EQ(DirectoryNames(t.b.lists), std::vector<std::string>{"UPLOADS.7"});
 }
 
@@ -306,7 +312,7 @@ TEST(SweepOldLists, TheHighestBoundsTheSweep) {
     SCOPED_TRACE(testing::Message() << "HighConference " << c.high);
     Sweep t;
     Touch(t.b, {"UPLOADS.0", "UPLOADS.1", "UPLOADS.2147483647"});
-    EXPECT_FALSE(SweepOldLists(t.disk, c.high).has_value());
+    EXPECT_FALSE(SweepAll(t.disk, c.high).has_value());
     EXPECT_EQ(DirectoryNames(t.b.lists), c.kept);
   }
 }
@@ -317,7 +323,7 @@ TEST(SweepOldLists, ARelativePathSweepsTheListDirectory) {
   CwdGuard cwd(b.root.path);
   TestDisk disk;
   ASSERT_EQ(platform::ChangeDir(disk, "lists"), platform::kOk);
-  EXPECT_FALSE(SweepOldLists(disk, 12).has_value());
+  EXPECT_FALSE(SweepAll(disk, 12).has_value());
   EXPECT_TRUE(DirectoryNames(b.lists).empty());
 }
 
@@ -365,17 +371,11 @@ TEST(SweepOldLists, AListAnotherRunErasedFirstIsPassedOver) {
            return platform::posix::SystemCalls().unlinkat(dir, path, flags);
          };
        }},
-      {"gone at the reopen after the existence test",
+      {"gone at the look before the erase",
        [] {
-         static int opens;
-         opens = 0;
-         platform::posix::ActiveCalls().openat = [](int dir, const char* path, int flags, mode_t mode) {
-           if (std::string_view(path) == "UPLOADS.1" && (flags & O_ACCMODE) == O_RDWR && ++opens == 2) {
-             platform::posix::SystemCalls().unlinkat(dir, path, 0);
-             errno = ENOENT;
-             return -1;
-           }
-           return platform::posix::SystemCalls().openat(dir, path, flags, mode);
+         platform::posix::ActiveCalls().fstatat = [](int dir, const char* path, struct stat* st, int flags) {
+           if (std::string_view(path) == "UPLOADS.1") platform::posix::SystemCalls().unlinkat(dir, path, 0);
+           return platform::posix::SystemCalls().fstatat(dir, path, st, flags);
          };
        }},
   };

@@ -13,6 +13,12 @@
 
 namespace {
 
+// A replacement sealed and put in place at once, as a run of one list does.
+int Commit(platform::FileHandle& file) {
+  if (const int err = platform::SealReplacement(file); err != platform::kOk) return err;
+  return platform::PlaceReplacement(file);
+}
+
 using platform::Access;
 using platform::FileHandle;
 
@@ -55,7 +61,7 @@ int Replace(platform::Disk& disk, std::string_view name, std::string_view text) 
   FileHandle file;
   if (const int err = platform::CreateReplacement(disk, name, file); err != platform::kOk) return err;
   if (const int err = platform::Write(*file, text.data(), text.size()); err != platform::kOk) return err;
-  return platform::CommitReplacement(file);
+  return Commit(file);
 }
 
 std::vector<std::string> Listing(platform::Disk& disk) {
@@ -217,7 +223,7 @@ TEST(WinReadOnly, AListMadeReadOnlyWhileTheNewOneIsWrittenIsKept) {
   ASSERT_EQ(platform::CreateReplacement(*b.disk, "UPLOADS.3", file), platform::kOk);
   ASSERT_EQ(platform::Write(*file, "new", 3), platform::kOk);
   SetReadOnly(b.dir / L"UPLOADS.3");
-  EXPECT_EQ(platform::CommitReplacement(file), platform::kAccessDenied);
+  EXPECT_EQ(Commit(file), platform::kAccessDenied);
   EXPECT_EQ(FileBytes(b.dir / L"UPLOADS.3"), "kept");
   EXPECT_EQ(Entries(b.dir.path), std::vector<std::wstring>{L"UPLOADS.3"});
 }
@@ -275,10 +281,10 @@ TEST(WinErrors, ALinkToNothingIsDanglingAndGoes) {
       !CreateSymbolicLinkW((b.dir / L"UPLOADS.2").c_str(), (b.dir / L"FILE.TXT").c_str(), 0) ||
       !Exists(b.dir / L"UPLOADS.2"))  // wine says yes and makes none
     GTEST_SKIP() << "no symbolic links here";
-  EXPECT_TRUE(platform::IsDanglingLink(*b.disk, "UPLOADS.1"));
-  EXPECT_FALSE(platform::IsDanglingLink(*b.disk, "UPLOADS.2"));
-  EXPECT_FALSE(platform::IsDanglingLink(*b.disk, "FILE.TXT"));
-  EXPECT_FALSE(platform::IsDanglingLink(*b.disk, "MISSING.TXT"));
+  EXPECT_EQ(platform::Look(*b.disk, "UPLOADS.1"), platform::Standing::kLinkToNothing);
+  EXPECT_NE(platform::Look(*b.disk, "UPLOADS.2"), platform::Standing::kLinkToNothing);
+  EXPECT_EQ(platform::Look(*b.disk, "FILE.TXT"), platform::Standing::kFile);
+  EXPECT_EQ(platform::Look(*b.disk, "MISSING.TXT"), platform::Standing::kNothing);
   EXPECT_EQ(OpenInputResult(*b.disk, "UPLOADS.1"), platform::kFileNotFound);
   EXPECT_EQ(platform::Erase(*b.disk, "UPLOADS.1"), platform::kOk);
   EXPECT_EQ(Entries(b.dir.path), (std::vector<std::wstring>{L"FILE.TXT", L"UPLOADS.2"}));

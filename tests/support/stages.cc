@@ -1,0 +1,24 @@
+#include "stages.h"
+
+#include "list/emptyday.h"
+#include "list/layout.h"
+
+namespace {
+Outcome Place(platform::FileHandle& list) {
+  if (const int err = platform::PlaceReplacement(list); err != platform::kOk) return RuntimeError(err, site::kListClose);
+  return std::nullopt;
+}
+}  // namespace
+
+Outcome WriteListInPlace(platform::Disk& disk, const Config& config, std::string_view conference_text,
+                         uint64_t& entries) {
+  platform::FileHandle list;
+  if (auto end = WriteUploadList(disk, config, conference_text, entries, list)) return end;
+  return Place(list);
+}
+
+Outcome WriteEmptyDayInPlace(platform::Disk& disk, const Config& config, std::string_view conference_text) {
+  platform::FileHandle list;
+  if (auto end = WriteEmptyDayList(disk, config, conference_text, list)) return end;
+  return Place(list);
+}
