@@ -273,3 +273,40 @@ TEST(ReadBoardFile, AFailedReadCountsAsEmptyFromThere) {
 }
 
 }  // namespace
+
+namespace {
+
+// When the conference is refused and PCBOARD.DAT could not be had, a row of
+// its own names the file; a run that goes on shows nothing of it.
+TEST(ReadBoardFile, AMissingFileIsNamedWhenTheConferenceIsThenRefused) {
+  Board b;
+  std::filesystem::remove(b.pcb + "/PCBOARD.DAT");
+  const std::string name = b.pcb + "\\PCBOARD.DAT";
+  Stage r = Read(b.pcb, "3");
+  ASSERT_TRUE(r.end.has_value());
+  EXPECT_EQ(r.end->exit_code, 2);
+  EXPECT_EQ(RowText(r.screen, 5), Row("\xFE  set at [] baud rate \xAF INVALID CONFERENCE 3"));
+  ExpectAt(r.screen, 1, 6, "\xFE", kLightBlue);
+  ExpectAt(r.screen, 2, 6, " Could not find [" + name + "]", kLightRed);
+
+  // A NUL in PCBoardPath names no directory: the board file is not the one before it.
+  r = Read(b.pcb + std::string(1, '\0') + "x", "3");
+  ASSERT_TRUE(r.end.has_value());
+  EXPECT_EQ(r.board.HighConference, 0);
+
+  // Unreadable rather than missing.
+  b.WriteBoardFile("12");
+  {
+    const Interposer fail(FailReadsOf("PCBOARD.DAT", EIO));
+    r = Read(b.pcb, "3");
+  }
+  ASSERT_TRUE(r.end.has_value());
+  ExpectAt(r.screen, 2, 6, " Could not read [" + name + "]", kLightRed);
+
+  std::filesystem::remove(b.pcb + "/PCBOARD.DAT");
+  r = Read(b.pcb, "0");
+  EXPECT_FALSE(r.end.has_value());
+  EXPECT_EQ(RowText(r.screen, 6), Row("")) << "a good run's screen stays as it is";
+}
+
+}  // namespace

@@ -348,3 +348,49 @@ TEST(ReadConfig, ThroughTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// A configuration file that is there but that this user may not read is no
+// missing file: the run ends with 5 and erases nothing.
+TEST(ReadConfig, AFileThisUserMayNotReadIsFiveAndErasesNothing) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make a file of another account";
+  TempDir root;
+  chmod(root.path.c_str(), 0755);
+  const std::string lists = root / "lists";
+  ASSERT_EQ(mkdir(lists.c_str(), 0777), 0);
+  WriteFile(lists + "/UPLOADS.1", "old list\r\n");
+  const std::string cnf = root / "UPL.CNF";
+  WriteFile(cnf, Join({lists, "@X0B", "@X09", "@X0F", "@X01", "@X0E", "Test Board", "NONE", lists}));
+  ASSERT_EQ(chmod(cnf.c_str(), 0600), 0);
+  const int code = AsNobody([&] {
+    Console console;
+    const Ending end = RunUploads({cnf, "0"}, console);
+    if (!end.runtime_error) return 10;
+    if (RowText(console.screen, 2).find("NO CONFIG") != std::string::npos) return 11;
+    return end.exit_code;
+  });
+  EXPECT_EQ(code, 5) << "10: no run-time error line, 11: the no-configuration screen";
+  EXPECT_EQ(ReadFile(lists + "/UPLOADS.1"), "old list\r\n");
+}
+
+// A NUL byte in a directory's value cuts nothing short: such a Path names no
+// directory, and a Path of any length is shown whole.
+TEST(ReadConfig, APathIsTakenWholeWithANulOrBeyondAnyLength) {
+  Site t;
+  const std::string with_nul = t.lists + std::string(1, '\0') + "junk";
+  WriteFile(t.cnf, Join(t.With({{1, with_nul}})));
+  Stage r = Read(t.cnf);
+  ExpectExit1(r.end);
+  EXPECT_EQ(RowText(r.screen, 4).substr(0, 30), "\xFE Could not locate directory [");
+
+  const std::string long_path = t.root / (std::string(70'000, 'L') + "-THE-END");
+  WriteFile(t.cnf, Join(t.With({{1, long_path}})));
+  r = Read(t.cnf);
+  ExpectExit1(r.end);
+  std::string shown;
+  for (int row = 1; row <= 25; ++row) shown += RowText(r.screen, row);
+  EXPECT_NE(shown.find("-THE-END]"), std::string::npos) << "the message ends with the path's own end";
+}
+
+}  // namespace

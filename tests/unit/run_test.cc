@@ -486,3 +486,22 @@ TEST(RuntimeErrorLine, GoesToStandardOutputAndTheScreenStaysAsItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+// --help, -h, /? and --version alone are answered on standard output; any
+// other single argument is a run that lacks its second.
+TEST(CommandLineInfo, TheUsageAndTheVersionAndNothingElse) {
+  for (const char* ask : {"--help", "-h", "/?"}) {
+    const std::optional<std::string> text = CommandLineInfo({ask});
+    ASSERT_TRUE(text.has_value()) << ask;
+    EXPECT_EQ(text->rfind("usage: uploads CONFIGFILE CONFERENCE\n", 0), 0u) << ask;
+    EXPECT_NE(text->find("Exit codes"), std::string::npos) << ask;
+  }
+  EXPECT_EQ(CommandLineInfo({"--version"}), std::string("uploads " UPLOADS_VERSION "\n"));
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {}, {"--HELP"}, {"-help"}, {"3"}, {"--help", "3"}, {"board.cnf", "--version"}})
+    EXPECT_FALSE(CommandLineInfo(args).has_value()) << args.size();
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+// What a sysop types by hand, without a terminal: the usage and the version
+// asked for, and a board file that is not where the configuration says.
+#include <string>
+#include <vector>
+
+#include "fault_support.h"
+
+namespace {
+
+TEST(CommandLine, TheUsageAndTheVersionGoToStandardOutputAndTouchNothing) {
+  Board board;
+  WriteFile(board.List("UPLOADS.3"), "yesterday's list\r\n");
+  const auto before = TreeSnapshot(board.root.path);
+  for (const char* ask : {"--help", "-h", "/?", "--version"}) {
+    SCOPED_TRACE(ask);
+    ProcessOptions options;
+    options.cwd = board.lists;
+    const ProcessResult r = RunUploadsBinary({ask}, options);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << "no screen is drawn";
+    if (std::string(ask) == "--version") {
+      EXPECT_EQ(r.out.rfind("uploads ", 0), 0u) << r.out;
+      EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << r.out;
+    } else {
+      EXPECT_EQ(r.out.rfind("usage: uploads CONFIGFILE CONFERENCE\n", 0), 0u) << r.out;
+    }
+    EXPECT_EQ(TreeSnapshot(board.root.path), before);
+  }
+  // Any other single argument still lacks its second.
+  const ProcessResult r = RunUploadsBinary({"--helpme"});
+  EXPECT_TRUE(EndedWith(r, 1, Stdout::kEmpty));
+  EXPECT_NE(r.err.find("TO FEW PARAMETERS!"), std::string::npos) << r.err;
+}
+
+TEST(CommandLine, AMissingBoardFileIsNamedOnStandardError) {
+  Board board;
+  std::filesystem::remove(board.pcb + "/PCBOARD.DAT");
+  WriteFile(board.List("FILES.3"), UploadLines(2));
+  const ProcessResult r = RunUploadsBinary({board.config, "3"});
+  EXPECT_TRUE(EndedWith(r, 2, Stdout::kEmpty));
+  EXPECT_NE(r.err.find("INVALID CONFERENCE 3"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Could not find [" + board.pcb + "\\PCBOARD.DAT]"), std::string::npos) << r.err;
+  EXPECT_EQ(DirectoryNames(board.lists), std::vector<std::string>{"FILES.3"});
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+// Runs killed outright (SIGKILL, a power cut) at every system call of a whole
+// run in turn: the conference always has yesterday's list or the whole new
+// one, no other list is half there, and the next run finishes the job.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "board.h"
+#include "calls.h"
+#include "checks.h"
+#include "run/run.h"
+#include "test_support.h"
+
+namespace {
+
+std::string Uploads(int count) {
+  std::string files;
+  for (int i = 1; i <= count; ++i) files += "C:\\UP\\F" + std::to_string(i) + ".ZIP\r\n";
+  return files;
+}
+
+struct KillCase {
+  const char* name;
+  std::string files;  // FILES.3; none: the empty day
+};
+
+void LayOut(const Board& b, const KillCase& c) {
+  if (!c.files.empty()) WriteFile(b.List("FILES.3"), c.files);
+  WriteFile(b.List("SIZE.3"), "1000\r\n2000\r\n");
+  WriteFile(b.List("UPLOADS.3"), "yesterday's list\r\n");
+  WriteFile(b.List("uploads.3"), "yesterday's list, another spelling\r\n");
+  WriteFile(b.List("UPLOADS.1"), "yesterday's list of conference 1\r\n");
+}
+
+// The calls a whole run makes through the table.
+size_t CallsOfARun(const KillCase& c, std::string& list) {
+  Board b;
+  LayOut(b, c);
+  size_t calls = 0;
+  Console console;
+  {
+    const Interposer count([&](const Call&) {
+      ++calls;
+      return 0;
+    });
+    EXPECT_EQ(RunUploads({b.config, "3"}, console).exit_code, 0);
+  }
+  list = ReadFile(b.List("UPLOADS.3"));
+  return calls;
+}
+
+// Runs the board in a child that kills itself at call `k`; true when it died so.
+bool KilledAt(const Board& b, size_t k) {
+  const pid_t child = fork();
+  if (child == 0) {
+    size_t calls = 0;
+    Console console;
+    const Interposer kill_at([&](const Call&) {
+      if (++calls == k) raise(SIGKILL);
+      return 0;
+    });
+    const Ending end = RunUploads({b.config, "3"}, console);
+    _exit(end.exit_code == 0 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+TEST(Killed, AtEveryCallTheListIsOldOrWholeAndTheNextRunFinishesTheJob) {
+  const std::vector<KillCase> cases = {{"300 uploads", Uploads(300)}, {"the empty day", ""}};
+  const std::regex leftover(R"(\.UPLOADS\.3\.[0-9]+-[0-9a-f]{16}\.tmp)");
+  size_t points = 0;
+  for (const KillCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string list;
+    const size_t calls = CallsOfARun(c, list);
+    ASSERT_GT(calls, 10u);
+    for (size_t k = 1; k <= calls; ++k) {
+      SCOPED_TRACE("killed at call " + std::to_string(k) + " of " + std::to_string(calls));
+      Board b;
+      LayOut(b, c);
+      const std::map<std::string, std::string> before = TreeSnapshot(b.lists);
+      ASSERT_TRUE(KilledAt(b, k));
+      ++points;
+      for (const std::string& name : DirectoryNames(b.lists)) {
+        const std::string bytes = ReadFile(b.List(name));
+        if (name == "UPLOADS.3") {
+          EXPECT_TRUE(bytes == list || bytes == "yesterday's list\r\n") << "UPLOADS.3 neither old nor whole";
+        } else if (std::regex_match(name, leftover)) {
+          EXPECT_EQ(bytes, list) << "a leftover that is not the whole new list: " << name;
+        } else {
+          ASSERT_TRUE(before.count(name)) << "an unknown file " << name;
+          EXPECT_EQ(TreeSnapshot(b.lists).at(name), before.at(name)) << name << " changed";
+        }
+      }
+      EXPECT_TRUE(PathExists(b.List("UPLOADS.3")) || PathExists(b.List("uploads.3")))
+          << "the conference has no list at all";
+
+      Console console;
+      EXPECT_EQ(RunUploads({b.config, "3"}, console).exit_code, 0);
+      EXPECT_EQ(DirectoryNames(b.lists), c.files.empty()
+                                            ? (std::vector<std::string>{"SIZE.3", "UPLOADS.3"})
+                                            : (std::vector<std::string>{"FILES.3", "SIZE.3", "UPLOADS.3"}));
+      EXPECT_EQ(ReadFile(b.List("UPLOADS.3")), list);
+      if (HasFailure()) return;
+    }
+  }
+  std::printf("killed: %zu points of a run\n", points);
+}
+
+}  // namespace
