@@ -26,7 +26,8 @@
 namespace platform {
 
 struct Disk {
-  int dir = AT_FDCWD;  // the directory held open by the last ChangeDir
+  int dir = AT_FDCWD;               // the directory held open by the last ChangeDir
+  bool temporaries_swept = false;  // the leftovers of dead runs are gone from `dir`
 };
 
 struct File {
@@ -34,6 +35,8 @@ struct File {
   bool replacement = false;  // made by CreateReplacement
   bool unnamed = false;      // replacement: a file with no name yet (O_TMPFILE)
   int dir = -1;              // replacement: the directory it lives in
+  bool owns_dir = true;      // replacement: `dir` is its own, not the disk's
+  int guard = -1;            // replacement: its slot with the signal handler
   std::string temp_name;     // replacement: its name there until committed, if any
   std::string final_name;    // replacement: the name it takes when committed
 };
@@ -206,12 +209,12 @@ void CloseDescriptor(int& fd) {
 // unnamed one goes with its last descriptor.
 void Discard(File& file) {
   CloseDescriptor(file.fd);
-  if (!file.temp_name.empty() && file.dir >= 0) {
-    Sys().unlinkat(file.dir, file.temp_name.c_str(), 0);
-    posix::ReleaseTemporary();
-  }
+  if (!file.temp_name.empty() && file.dir >= 0) Sys().unlinkat(file.dir, file.temp_name.c_str(), 0);
+  posix::ReleaseTemporary(file.guard);
+  file.guard = -1;
   file.temp_name.clear();
-  CloseDescriptor(file.dir);
+  if (file.owns_dir) CloseDescriptor(file.dir);
+  file.dir = -1;
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
@@ -331,7 +334,7 @@ int NameUnnamed(File& file) {
     const std::string name = TemporaryName(file.final_name);
     if (Sys().linkat(AT_FDCWD, proc.c_str(), file.dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
       file.temp_name = name;
-      posix::GuardTemporary(file.dir, name.c_str());
+      file.guard = posix::GuardTemporary(file.dir, name.c_str());
       return kOk;
     }
     if (errno != EEXIST) return errno == ENOSPC || errno == EDQUOT || errno == EIO ? kWriteFault : kAccessDenied;
@@ -549,6 +552,7 @@ int ChangeDir(Disk& disk, std::string_view name) {
   if (fd < 0) return errno == EACCES ? kAccessDenied : kPathNotFound;
   if (disk.dir >= 0) Sys().close(disk.dir);
   disk.dir = fd;
+  disk.temporaries_swept = false;
   return kOk;
 }
 
@@ -567,13 +571,19 @@ int CreateReplacement(Disk& disk, std::string_view name, FileHandle& file) {
   size_t leaf_at = name.size();
   while (leaf_at > 0 && !IsSeparator(name[leaf_at - 1])) --leaf_at;
   const std::string leaf(name.substr(leaf_at));
-  const int dir_fd = Sys().openat(disk.dir, dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  // In the directory the disk holds, the replacement shares its hold: a run
+  // of many lists keeps one descriptor for all of them.
+  const bool own_dir = slash != std::string::npos || disk.dir < 0;
+  const int dir_fd = own_dir ? Sys().openat(disk.dir, dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0) : disk.dir;
   if (dir_fd < 0) return errno == EACCES ? kAccessDenied : errno == EMFILE ? kTooManyOpenFiles : kPathNotFound;
   FileHandle made(new File);
   made->replacement = true;
   made->dir = dir_fd;
+  made->owns_dir = own_dir;
   made->final_name = leaf;
-  RemoveStaleTemporaries(dir_fd);
+  // Once a run is enough to clear the leftovers of a directory it holds.
+  if (own_dir || !disk.temporaries_swept) RemoveStaleTemporaries(dir_fd);
+  if (!own_dir) disk.temporaries_swept = true;
   made->fd = OpenUnnamed(dir_fd);
   made->unnamed = made->fd >= 0;
   for (int attempt = 0; made->fd < 0; ++attempt) {
@@ -582,7 +592,7 @@ int CreateReplacement(Disk& disk, std::string_view name, FileHandle& file) {
     if (fd >= 0) {
       made->fd = fd;
       made->temp_name = temp;
-      posix::GuardTemporary(dir_fd, temp.c_str());
+      made->guard = posix::GuardTemporary(dir_fd, temp.c_str());
     } else if (errno != EEXIST || attempt == 99) {
       const int err = OpenError(errno);
       return err == kFileNotFound ? kPathNotFound : err;
@@ -612,7 +622,8 @@ int PlaceReplacement(FileHandle& handle) {
     result = errno == ENOSPC || errno == EIO || errno == EDQUOT ? kWriteFault : kAccessDenied;
   if (result == kOk) {
     file.temp_name.clear();
-    posix::ReleaseTemporary();
+    posix::ReleaseTemporary(file.guard);
+    file.guard = -1;
     // The new name lasts only once the directory is on the disk too; the
     // list stands in place either way.
     result = Flushed(file.dir);

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "platform/platform.h"
 #include "platform/posix_calls.h"
@@ -25,14 +26,55 @@ constexpr char kRestoreTerminal[] = "\x1b[39m\r\n";
 // A directory entry's name is at most 255 bytes.
 constexpr size_t kNameRoom = 256;
 
-volatile sig_atomic_t temporary_dir = -1;  // -1: no unfinished list
-char temporary_name[kNameRoom];
+// The unfinished lists, a slot each: the first few in place, more on the
+// heap, grown only while the ending signals are blocked, so the handler
+// never sees a slot half copied.
+struct Slot {
+  volatile sig_atomic_t dir = -1;  // -1: a free slot
+  char name[kNameRoom];
+};
+constexpr size_t kSlotsInPlace = 16;
+Slot slots_in_place[kSlotsInPlace];
+Slot* volatile slots = slots_in_place;
+volatile size_t slot_count = kSlotsInPlace;
 volatile sig_atomic_t terminal_fd = -1;
+
+sigset_t EndingSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : kEndingSignals) sigaddset(&set, signal);
+  return set;
+}
+
+// Doubles the slots; false when memory or the signal mask cannot be had.
+bool MoreSlots() {
+  const size_t count = slot_count;
+  Slot* grown = new (std::nothrow) Slot[count * 2];
+  if (grown == nullptr) return false;
+  const sigset_t ending = EndingSignals();
+  sigset_t old;
+  const posix::Calls& sys = posix::ActiveCalls();
+  if (sys.sigprocmask(SIG_BLOCK, &ending, &old) != 0) {
+    delete[] grown;
+    return false;
+  }
+  for (size_t i = 0; i < count; ++i) {
+    grown[i].dir = slots[i].dir;
+    std::memcpy(grown[i].name, slots[i].name, kNameRoom);
+  }
+  Slot* const before = slots;
+  slots = grown;
+  slot_count = count * 2;
+  sys.sigprocmask(SIG_SETMASK, &old, nullptr);
+  if (before != slots_in_place) delete[] before;
+  return true;
+}
 
 void OnEndingSignal(int signal) {
   const int saved_errno = errno;
   const posix::Calls& sys = posix::ActiveCalls();
-  if (temporary_dir >= 0) sys.unlinkat(temporary_dir, temporary_name, 0);
+  for (size_t i = 0; i < slot_count; ++i)
+    if (slots[i].dir >= 0) sys.unlinkat(slots[i].dir, slots[i].name, 0);
   if (terminal_fd >= 0) sys.write(terminal_fd, kRestoreTerminal, sizeof kRestoreTerminal - 1);
   // Ended by the signal itself: its default action, delivered as soon as it
   // is no longer blocked, which it is while this handler runs.
@@ -52,18 +94,23 @@ void OnEndingSignal(int signal) {
 
 namespace posix {
 
-void GuardTemporary(int dir, const char* name) {
-  temporary_dir = -1;
-  std::atomic_signal_fence(std::memory_order_seq_cst);
+int GuardTemporary(int dir, const char* name) {
   const size_t length = std::strlen(name);
-  if (length >= kNameRoom || dir < 0) return;
-  std::memcpy(temporary_name, name, length + 1);
+  if (length >= kNameRoom || dir < 0) return -1;
+  size_t at = 0;
+  while (at < slot_count && slots[at].dir >= 0) ++at;
+  if (at == slot_count && !MoreSlots()) return -1;
+  Slot& slot = slots[at];
+  std::memcpy(slot.name, name, length + 1);
   // The name is complete before the handler may look at it.
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  temporary_dir = dir;
+  slot.dir = dir;
+  return static_cast<int>(at);
 }
 
-void ReleaseTemporary() { temporary_dir = -1; }
+void ReleaseTemporary(int slot) {
+  if (slot >= 0 && static_cast<size_t>(slot) < slot_count) slots[slot].dir = -1;
+}
 
 void GuardTerminal(int fd) { terminal_fd = fd; }
 

@@ -5,11 +5,13 @@
 
 namespace platform::posix {
 
-// The unfinished list now has this name in the directory `dir`: the handler
-// erases it. A name too long to keep is not guarded.
-void GuardTemporary(int dir, const char* name);
-// The unfinished list has taken its final name or is gone: nothing to erase.
-void ReleaseTemporary();
+// An unfinished list now has this name in the directory `dir`: the handler
+// erases it. Returns the slot to release, or -1 when the name cannot be kept
+// (too long, no memory), and the name is not guarded.
+int GuardTemporary(int dir, const char* name);
+// The list of that slot has taken its final name or is gone: nothing to
+// erase. -1 is no slot.
+void ReleaseTemporary(int slot);
 // The status screen is drawn on this terminal: the handler gives it its
 // default colour back and ends the line.
 void GuardTerminal(int fd);

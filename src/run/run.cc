@@ -6,35 +6,12 @@
 
 #include "list/emptyday.h"
 #include "list/layout.h"
+#include "run/conferences.h"
 #include "run/status.h"
 #include "settings/board.h"
 #include "settings/config.h"
 #include "util/files.h"
 #include "util/number.h"
-
-namespace {
-
-// The conference number of an old list's name: "UPLOADS." in any case and
-// the decimal text of a number, as the sweep forms it (no zeros in front).
-bool SweptNumber(std::string_view name, int64_t& number) {
-  constexpr std::string_view kStem = "UPLOADS.";
-  if (name.size() <= kStem.size() || name.size() > kStem.size() + 10) return false;
-  for (size_t i = 0; i < kStem.size(); ++i) {
-    char c = name[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    if (c != kStem[i]) return false;
-  }
-  const std::string_view digits = name.substr(kStem.size());
-  if (digits.size() > 1 && digits[0] == '0') return false;
-  number = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return false;
-    number = number * 10 + (c - '0');
-  }
-  return true;
-}
-
-}  // namespace
 
 Outcome SweepOldLists(platform::Disk& disk, int32_t high_conference, const std::vector<int32_t>& kept,
                       OldLists& kept_lists) {
@@ -48,7 +25,7 @@ Outcome SweepOldLists(platform::Disk& disk, int32_t high_conference, const std::
   OldLists lists;
   for (std::string& name : names) {
     int64_t number = 0;
-    if (!SweptNumber(name, number) || number > high_conference) continue;
+    if (!NumberedName(name, "UPLOADS.", number) || number > high_conference) continue;
     const bool keep = std::find(kept.begin(), kept.end(), number) != kept.end();
     (keep ? kept_lists : lists).emplace_back(number, std::move(name));
   }
@@ -101,17 +78,20 @@ Outcome ConfigStage(Screen& s, platform::Disk& disk, std::string_view name, Conf
 }
 
 Outcome BoardStage(Screen& s, platform::Disk& disk, const Config& config, std::string_view argument,
-                   BoardInfo& board, int32_t& conference) {
+                   BoardInfo& board, std::vector<int32_t>& conferences) {
   board = ReadBoardFile(disk, config);
   ShowBoard(s, board, platform::FreeMemory());
-  const ConferenceCheck check = CheckConference(argument, board);
-  conference = check.number;
-  if (!check.accepted) {
-    ShowInvalidConference(s, check.shown);
+  ConferenceSelection selection = SelectConferences(argument, board);
+  if (!selection.accepted) {
+    ShowInvalidConference(s, selection.shown);
     // The highest conference may be 0 only because the board file is not there.
     if (board.FileError != 0) ShowBoardFileProblem(s, BoardFileName(config), board.FileError);
     return ExitWith(2);
   }
+  if (selection.all) {
+    if (auto end = ListedConferences(disk, board.HighConference, selection.numbers)) return end;
+  }
+  conferences = std::move(selection.numbers);
   ShowConferenceAccepted(s);
   return std::nullopt;
 }
@@ -129,13 +109,15 @@ std::optional<std::string> CommandLineInfo(const std::vector<std::string>& args)
       "usage: uploads CONFIGFILE CONFERENCE\n"
       "       uploads --help | --version\n"
       "\n"
-      "Writes UPLOADS.<CONFERENCE>, the board's display file of today's uploads, into\n"
-      "the list directory that CONFIGFILE names, from FILES.<CONFERENCE> and\n"
-      "SIZE.<CONFERENCE>, and erases the old lists of the other conferences.\n"
+      "Writes UPLOADS.<n>, the board's display file of today's uploads, for each\n"
+      "conference n asked for, into the list directory that CONFIGFILE names, from\n"
+      "FILES.<n> and SIZE.<n>, and erases the old lists of the other conferences.\n"
       "\n"
       "  CONFIGFILE   the configuration file: the list directory, five colour codes,\n"
       "               the board's name, the no-uploads text and PCBOARD.DAT's directory\n"
-      "  CONFERENCE   a conference number from 0 to the board's highest\n"
+      "  CONFERENCE   a conference number from 0 to the board's highest (3); a list\n"
+      "               of numbers and ranges (0,3,7 or 3-5 or 0-2,9); or ALL, every\n"
+      "               conference that has a FILES.<n>\n"
       "\n"
       "Exit codes: 0 the list was written; 1 not two arguments, no configuration file,\n"
       "a list directory that cannot be entered or values missing; 2 an invalid\n"
@@ -145,6 +127,15 @@ std::optional<std::string> CommandLineInfo(const std::vector<std::string>& args)
 }
 
 namespace {
+
+// One conference's new list, the list of its uploads or the empty day, sealed.
+Outcome WriteConferenceList(platform::Disk& disk, const Config& config, const std::string& conference_text,
+                            uint64_t& entries, platform::FileHandle& list) {
+  const int files = ProbeInput(disk, "FILES." + conference_text);
+  if (files != platform::kOk && files != platform::kFileNotFound) return RuntimeError(files, site::kFilesOpen);
+  if (files == platform::kOk) return WriteUploadList(disk, config, conference_text, entries, list);
+  return WriteEmptyDayList(disk, config, conference_text, list);
+}
 
 Ending RunStages(const std::vector<std::string>& args, Console& console) {
   Screen& s = console.screen;
@@ -163,28 +154,35 @@ Ending RunStages(const std::vector<std::string>& args, Console& console) {
   Present(console);
 
   BoardInfo board;
-  int32_t conference = 0;
-  if (auto end = BoardStage(s, disk, config, args[1], board, conference)) return *end;
+  std::vector<int32_t> conferences;
+  if (auto end = BoardStage(s, disk, config, args[1], board, conferences)) return *end;
   ShowProcessing(s, board.HighConference);
   Present(console);
 
-  const std::string conference_text = ConferenceText(conference);
-
-  // The new list is whole under a name of its own before any old list goes.
-  const int files = ProbeInput(disk, "FILES." + conference_text);
-  if (files != platform::kOk && files != platform::kFileNotFound) return RuntimeError(files, site::kFilesOpen);
-  const bool listed = files == platform::kOk;
-  uint64_t entries = 0;
-  platform::FileHandle list;
-  if (listed) {
-    if (auto end = WriteUploadList(disk, config, conference_text, entries, list)) return *end;
-  } else {
-    if (auto end = WriteEmptyDayList(disk, config, conference_text, list)) return *end;
+  // Every new list is whole under a name of its own before any old list goes.
+  const bool several = conferences.size() > 1;
+  std::vector<platform::FileHandle> lists(conferences.size());
+  uint64_t uploads = 0;
+  for (size_t i = 0; i < conferences.size(); ++i) {
+    const std::string conference_text = ConferenceText(conferences[i]);
+    uint64_t entries = 0;
+    if (auto end = WriteConferenceList(disk, config, conference_text, entries, lists[i])) return *end;
+    uploads += entries;
+    if (several) {
+      ShowConferenceDone(s, entries, conference_text, RowRest::kCleared);
+      Present(console);
+    }
   }
   OldLists own_lists;
-  if (auto end = SweepOldLists(disk, board.HighConference, {conference}, own_lists)) return *end;
-  if (auto end = PlaceNewList(disk, conference, list, own_lists)) return *end;
-  ShowOutcome(s, entries, conference_text);
+  if (auto end = SweepOldLists(disk, board.HighConference, conferences, own_lists)) return *end;
+  for (size_t i = 0; i < conferences.size(); ++i)
+    if (auto end = PlaceNewList(disk, conferences[i], lists[i], own_lists)) return *end;
+  if (conferences.size() == 1) {
+    ShowConferenceDone(s, uploads, ConferenceText(conferences.front()), RowRest::kKept);
+  } else {
+    ShowBoardDone(s, uploads, conferences.size());
+  }
+  ShowComplete(s);
   return ExitWith(0);
 }
 

@@ -29,9 +29,11 @@ void Present(Console& console);
 Outcome ConfigStage(Screen& screen, platform::Disk& disk, std::string_view name, Config& config);
 
 // The board stage: reads PCBOARD.DAT, shows rows 4 and 5 and checks the
-// conference asked for; one above the highest ends the run with 2.
+// conferences asked for (see SelectConferences); anything but conferences of
+// the board ends the run with 2. `conferences` ascending, each once; for ALL
+// those that have a FILES.<k>, possibly none.
 Outcome BoardStage(Screen& screen, platform::Disk& disk, const Config& config, std::string_view argument,
-                   BoardInfo& board, int32_t& conference);
+                   BoardInfo& board, std::vector<int32_t>& conferences);
 
 // Old lists of the list directory by conference number, ascending: each
 // number with every spelling of its name that stands there.

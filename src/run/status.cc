@@ -133,14 +133,36 @@ void ShowProcessing(Screen& s, int32_t high_conference) {
   Write(s, "\xAF Reading [" + high + "] conferences");
 }
 
-void ShowOutcome(Screen& s, uint64_t entries, std::string_view conference_text) {
-  const std::string ct(conference_text);
+namespace {
+// Row 7's text, from column 3; cleared to the right edge where asked (up to
+// column 79, so that the cursor does not wrap).
+void ShowRow7(Screen& s, const std::string& text, RowRest rest) {
   StatusBullet(s, 7);
+  Write(s, text);
+  if (rest == RowRest::kCleared && s.row == 7 && s.column < kScreenColumns)
+    Write(s, std::string(static_cast<size_t>(kScreenColumns - s.column), ' '));
+}
+}  // namespace
+
+void ShowConferenceDone(Screen& s, uint64_t entries, std::string_view conference_text, RowRest rest) {
+  const std::string ct(conference_text);
   if (entries > 0) {
-    Write(s, "DONE - " + std::to_string(entries) + " Files Found for conference [" + ct + "]");
+    ShowRow7(s, "DONE - " + std::to_string(entries) + " Files Found for conference [" + ct + "]", rest);
   } else {
-    Write(s, "DONE - NO Files found for conference [" + ct + "]");
+    ShowRow7(s, "DONE - NO Files found for conference [" + ct + "]", rest);
   }
+}
+
+void ShowBoardDone(Screen& s, uint64_t uploads, size_t conferences) {
+  if (conferences == 0) {
+    ShowRow7(s, "DONE - NO Files found for any conference", RowRest::kCleared);
+  } else {
+    ShowRow7(s, "DONE - " + std::to_string(uploads) + " Files Found for " + std::to_string(conferences) + " conferences",
+             RowRest::kCleared);
+  }
+}
+
+void ShowComplete(Screen& s) {
   StatusBullet(s, 9);
   Write(s, "Process Complete");
   SetColour(s, kWhite);

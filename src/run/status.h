@@ -37,8 +37,15 @@ void ShowInvalidConference(Screen& screen, std::string_view shown);
 void ShowBoardFileProblem(Screen& screen, std::string_view name, int error);
 // Row 6: the sweep up to the highest conference.
 void ShowProcessing(Screen& screen, int32_t high_conference);
-// Rows 7 and 9: how many uploads were listed (none: the empty day), and the end.
-void ShowOutcome(Screen& screen, uint64_t entries, std::string_view conference_text);
+// Whether a row's text clears what an earlier text left behind it.
+enum class RowRest { kKept, kCleared };
+// Row 7: how many uploads one conference's list holds (none: the empty day).
+void ShowConferenceDone(Screen& screen, uint64_t entries, std::string_view conference_text, RowRest rest);
+// Row 7 at the end of a run of several conferences: all their uploads, or
+// for none at all (ALL without any FILES.<k>) that none was found.
+void ShowBoardDone(Screen& screen, uint64_t uploads, size_t conferences);
+// Row 9: the run is complete.
+void ShowComplete(Screen& screen);
 
 // Free memory in kilobytes, rounded to the nearest whole number.
 std::string MemoryText(uint64_t free_bytes);

@@ -38,7 +38,8 @@ std::string BoardFile(const std::string& port, const std::string& baud, const st
 struct Stage {
   Screen screen;
   BoardInfo board;
-  int32_t conference = 999;
+  std::vector<int32_t> conferences;
+  int32_t conference = 999;  // the first of them
   Outcome end;
 };
 
@@ -49,7 +50,8 @@ Stage Read(platform::Disk& disk, const std::string& pcboard_path, const std::str
   Write(r.screen, "\xFE Reading Config : DONE");
   Config config;
   config.PCBoardPath = pcboard_path;
-  r.end = BoardStage(r.screen, disk, config, argument, r.board, r.conference);
+  r.end = BoardStage(r.screen, disk, config, argument, r.board, r.conferences);
+  if (!r.conferences.empty()) r.conference = r.conferences.front();
   return r;
 }
 
