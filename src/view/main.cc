@@ -22,6 +22,20 @@ namespace {
 // The exit status of a run that ran out of memory.
 constexpr int kOutOfMemory = 3;
 
+// Memory kept for the way out when the rest runs out: the C++ runtime
+// needs some to throw std::bad_alloc, and its own reserve for that may be
+// missing when memory was short from the start.
+constexpr size_t kReserveSize = 64 * 1024;
+void* reserve = nullptr;
+
+// Called by operator new when it finds no memory: the reserve goes, so the
+// retry or the exception that follows finds room.
+void ReleaseReserve() {
+  std::free(reserve);
+  reserve = nullptr;
+  std::set_new_handler(nullptr);
+}
+
 // Set by a signal that ends the run while colours are on the terminal.
 volatile std::sig_atomic_t stop_signal = 0;
 
@@ -244,6 +258,12 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  reserve = std::malloc(kReserveSize);
+  if (reserve == nullptr) {
+    std::fputs("uploads-view: out of memory\n", stderr);
+    return kOutOfMemory;
+  }
+  std::set_new_handler(ReleaseReserve);
   try {
     return Run(argc, argv);
   } catch (const std::bad_alloc&) {
