@@ -2,7 +2,11 @@
 // within a small address space; the title of the page.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -124,6 +128,34 @@ TEST(Output, AnyFailureLeavesTheOldPage) {
     EXPECT_EQ(ReadBytes(page), "old\n") << c.name;
     EXPECT_EQ(Entries(dir.path), std::set<std::string>{"uploads.html"}) << c.name;
   }
+}
+
+TEST(Output, ASignalThatEndsTheRunRemovesTheTemporary) {
+  ScratchDir dir;
+  std::filesystem::create_directories(dir / "www");
+  const std::string page = dir / "www/uploads.html";
+  WriteBytes(page, "old\n");
+  const std::string fifo = dir / "list";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string binary = ViewBinary();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    execl(binary.c_str(), binary.c_str(), "--html", "--output", page.c_str(), fifo.c_str(), nullptr);
+    _exit(127);
+  }
+  // The viewer makes its temporary before it opens the list, so once the
+  // list is open for it the temporary is there.
+  const int fd = open(fifo.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, "@X1Ehalf a list\r\n", 17), 17);
+  EXPECT_EQ(Entries(dir / "www").size(), 2u);
+  kill(pid, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  close(fd);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_EQ(ReadBytes(page), "old\n");
+  EXPECT_EQ(Entries(dir / "www"), std::set<std::string>{"uploads.html"});
 }
 
 TEST(Memory, ALongListInASmallAddressSpace) {
