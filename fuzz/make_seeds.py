@@ -114,6 +114,16 @@ SEEDS = {
         run_input(e=100),                             # the disk fills up at 400 bytes
         run_input(a=3 << 4, e=60),                    # the empty-day list on a full disk
     ],
+    "view": [
+        # byte 0 the block size (1 + byte % 64), then the display file
+        bytes([0]) + open(os.path.join(HERE, "..", "tests", "view", "data", "UPLOADS.3"), "rb").read(),
+        bytes([2]) + b"@X1E\xc9\xcd\xbb<&>\"\r\n@X00@X9F\xb0@XFFA\r\r\n\n\r@XG1@x0E@@X4c",
+        bytes([6]) + b"A" * 79 + b"@X2A\xdb\xdb\r\n" + b"B" * 160 + b"\r\n\r\n",
+        bytes([0]) + b"ends in half a code @X1",
+        bytes([1]) + b"ends in @X",
+        bytes([63]) + b"\x1b[2J\x07\x00\x7f\xff@X0Etext\x1aafter the end @X1E<b>",
+        bytes([3]) + b"@X00@XFF@Xff@X0e\r",
+    ],
 }
 
 

@@ -6,10 +6,26 @@
 #error "UPLOADS_VERSION comes from the project's version in CMake"
 #endif
 
+namespace {
+
+void SetOutput(ViewCommand& command, const std::string& name) {
+  if (command.error.empty() && name.empty()) command.error = "--output needs a FILE";
+  if (command.error.empty() && !command.output.empty()) command.error = "--output given twice";
+  command.output = name;
+}
+
+}  // namespace
+
 ViewCommand ParseViewCommand(const std::vector<std::string>& args) {
   ViewCommand command;
   bool options_end = false;
+  bool output_next = false;  // the word is the FILE of --output
   for (const std::string& arg : args) {
+    if (output_next) {
+      output_next = false;
+      SetOutput(command, arg);
+      continue;
+    }
     if (options_end || arg == "-" || arg.empty() || arg[0] != '-') {
       command.files.push_back(arg);
       continue;
@@ -27,6 +43,10 @@ ViewCommand ParseViewCommand(const std::vector<std::string>& args) {
       form = ViewForm::kPlain;
     } else if (arg == "--html") {
       form = ViewForm::kHtml;
+    } else if (arg == "--output") {
+      output_next = true;
+    } else if (arg.rfind("--output=", 0) == 0) {
+      SetOutput(command, arg.substr(9));
     } else if (command.error.empty()) {
       command.error = "unknown option '" + arg + "'";
     }
@@ -36,6 +56,7 @@ ViewCommand ParseViewCommand(const std::vector<std::string>& args) {
       command.form = form;
     }
   }
+  if (output_next && command.error.empty()) command.error = "--output needs a FILE";
   if (command.error.empty() && !command.help && !command.version && command.files.empty())
     command.error = "no FILE given";
   return command;
@@ -49,7 +70,7 @@ ViewForm DefaultForm(bool stdout_is_terminal, const char* no_color, const char* 
 }
 
 std::string HelpText() {
-  return "Usage: uploads-view [--ansi | --plain | --html] FILE...\n"
+  return "Usage: uploads-view [--ansi | --plain | --html] [--output FILE] FILE...\n"
          "Shows the board's display files (code page 437 with @X colour codes, such\n"
          "as UPLOADS.<n>) as a caller with an 80-column colour screen sees them.\n"
          "\n"
@@ -57,11 +78,15 @@ std::string HelpText() {
          "             unless NO_COLOR is set or TERM is dumb)\n"
          "  --plain    UTF-8 glyphs, colour codes removed (the default otherwise)\n"
          "  --html     a standalone HTML page of the files, for the board's web page\n"
+         "  --output FILE\n"
+         "             write to FILE in place of standard output: FILE is replaced\n"
+         "             once all is written, and stays as it was on any failure\n"
          "  --help     show this help and exit\n"
          "  --version  show the version and exit\n"
          "\n"
          "A FILE of - is standard input. Exit status: 0 every file shown, 1 a file\n"
-         "could not be read (the others are still shown), 2 a usage error.\n";
+         "could not be read (the others are still shown) or the output could not be\n"
+         "written, 2 a usage error, 3 out of memory.\n";
 }
 
 std::string VersionText() { return "uploads-view (uploads) " UPLOADS_VERSION "\n"; }

@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-// How the files are shown: ANSI colours, plain UTF-8 text, or an HTML page.
-enum class ViewForm { kAnsi, kPlain, kHtml };
+#include "view/render.h"
 
 // What the command line asks for.
 struct ViewCommand {
@@ -14,14 +13,17 @@ struct ViewCommand {
   bool version = false;             // --version: the version line, nothing shown
   std::optional<ViewForm> form;    // set by --ansi, --plain or --html
   std::vector<std::string> files;  // in order; "-" is standard input
+  std::string output;              // --output FILE: written in place of standard output; empty: none
   std::string error;               // a usage error; empty when the line is good
 };
 
 // Reads the words after the program's name. Options may stand anywhere
-// before "--"; after it every word is a file.
+// before "--"; after it every word is a file. --output takes the next word,
+// or the rest of --output=FILE.
 ViewCommand ParseViewCommand(const std::vector<std::string>& args);
 
-// The form when no option chose one: colours on a terminal that shows them,
+// The form when no option chose one: colours on a terminal that shows them
+// (never when the output is a file of --output),
 // otherwise plain text. `no_color` and `term` are the environment's values
 // (null when unset); NO_COLOR set and non-empty, or TERM unset or "dumb",
 // mean no colour.

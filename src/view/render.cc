@@ -19,15 +19,6 @@ int HexDigit(char c) {
   return -1;
 }
 
-// The value of an @X code at `at`, or -1 where the bytes are plain text.
-int CodeAt(std::string_view bytes, size_t at) {
-  if (bytes.size() - at < 4 || bytes[at] != '@' || bytes[at + 1] != 'X') return -1;
-  const int high = HexDigit(bytes[at + 2]);
-  const int low = HexDigit(bytes[at + 3]);
-  if (high < 0 || low < 0) return -1;
-  return high * 16 + low;
-}
-
 void AppendSgr(std::string& out, int attribute) {
   if (attribute == kStartAttribute) {
     out += "\x1b[0m";
@@ -81,100 +72,204 @@ void OpenSpan(std::string& out, int attribute) {
   out += "\">";
 }
 
+// Applies a colour code: @X00 keeps, @XFF brings back, any other sets.
+void ApplyCode(ViewRender& render, int code) {
+  if (code == kSaveCode) {
+    render.saved = render.attribute;
+  } else if (code == kRestoreCode) {
+    render.attribute = render.saved;
+  } else {
+    render.attribute = code;
+  }
+}
+
+template <typename OnRow>
+void EndRow(ViewRender& render, OnRow& on_row) {
+  on_row(render.row);
+  render.row.clear();
+  render.row_open = false;
+}
+
+template <typename OnRow>
+void PutGlyph(ViewRender& render, uint8_t byte, OnRow& on_row) {
+  if (render.row.size() == kViewColumns) {
+    on_row(render.row);
+    render.row.clear();
+  }
+  render.row.push_back({byte, render.attribute});
+  render.row_open = true;
+}
+
+// What looked like the start of a code is text after all.
+template <typename OnRow>
+void ReleaseHeld(ViewRender& render, OnRow& on_row) {
+  for (int i = 0; i < render.held_count; ++i) PutGlyph(render, static_cast<uint8_t>(render.held[i]), on_row);
+  render.held_count = 0;
+}
+
+// One byte of the file. A code is only known once its fourth byte is read,
+// so "@", "@X" and "@Xh" wait in `held`; none of them holds a second '@', so
+// when the next byte does not fit they are all glyphs.
+template <typename OnRow>
+void Step(ViewRender& render, uint8_t byte, OnRow& on_row) {
+  if (render.held_count > 0) {
+    const bool fits = render.held_count == 1 ? byte == 'X' : HexDigit(static_cast<char>(byte)) >= 0;
+    if (fits && render.held_count == 3) {
+      ApplyCode(render, HexDigit(render.held[2]) * 16 + HexDigit(static_cast<char>(byte)));
+      render.held_count = 0;
+      return;
+    }
+    if (fits) {
+      render.held[render.held_count++] = static_cast<char>(byte);
+      return;
+    }
+    ReleaseHeld(render, on_row);
+  }
+  if (byte == kCtrlZ) {
+    render.ended = true;
+    return;
+  }
+  const bool after_cr = render.after_cr;
+  render.after_cr = false;
+  if (byte == '\n' && after_cr) return;  // the LF of a CR LF
+  if (byte == '\r' || byte == '\n') {
+    EndRow(render, on_row);
+    render.after_cr = byte == '\r';
+    return;
+  }
+  if (byte == '@') {
+    render.held[0] = '@';
+    render.held_count = 1;
+    return;
+  }
+  PutGlyph(render, byte, on_row);
+}
+
+template <typename OnRow>
+void Feed(ViewRender& render, std::string_view bytes, OnRow& on_row) {
+  for (const char c : bytes) {
+    if (render.ended) return;
+    Step(render, static_cast<uint8_t>(c), on_row);
+  }
+}
+
+// The end of the file: a code cut short is text, a last line is ended.
+template <typename OnRow>
+void Finish(ViewRender& render, OnRow& on_row) {
+  ReleaseHeld(render, on_row);
+  if (render.row_open) EndRow(render, on_row);
+}
+
+void AppendAnsiRow(std::string& out, const ViewRow& row) {
+  int shown = kStartAttribute;
+  for (const ViewCell& cell : row) {
+    if (cell.attribute != shown) {
+      AppendSgr(out, cell.attribute);
+      shown = cell.attribute;
+    }
+    AppendGlyph(out, cell.byte);
+  }
+  // Reset before the line end: a colour in force while the terminal
+  // scrolls would paint the new row with its background.
+  if (shown != kStartAttribute) out += "\x1b[0m";
+  out += '\n';
+}
+
+void AppendPlainRow(std::string& out, const ViewRow& row) {
+  for (const ViewCell& cell : row) AppendGlyph(out, cell.byte);
+  out += '\n';
+}
+
+void AppendHtmlRow(std::string& out, const ViewRow& row) {
+  int shown = kStartAttribute;
+  for (const ViewCell& cell : row) {
+    if (cell.attribute != shown) {
+      if (shown != kStartAttribute) out += "</span>";
+      if (cell.attribute != kStartAttribute) OpenSpan(out, cell.attribute);
+      shown = cell.attribute;
+    }
+    AppendHtmlGlyph(out, cell.byte);
+  }
+  if (shown != kStartAttribute) out += "</span>";
+  out += '\n';
+}
+
+// The rows go straight into the output in the render's form.
+struct RowWriter {
+  ViewForm form;
+  std::string& out;
+  void operator()(const ViewRow& row) const {
+    if (form == ViewForm::kAnsi) {
+      AppendAnsiRow(out, row);
+    } else if (form == ViewForm::kPlain) {
+      AppendPlainRow(out, row);
+    } else {
+      AppendHtmlRow(out, row);
+    }
+  }
+};
+
+void Open(ViewRender& render, std::string& out) {
+  if (render.started) return;
+  render.started = true;
+  // The line end right after <pre> is dropped by the browser, so a first
+  // row that is empty still shows.
+  if (render.form == ViewForm::kHtml) out += "<pre>\n";
+}
+
 }  // namespace
+
+ViewRender StartRender(ViewForm form) {
+  ViewRender render;
+  render.form = form;
+  render.row.reserve(kViewColumns);
+  return render;
+}
+
+void RenderBlock(ViewRender& render, std::string_view block, std::string& out) {
+  Open(render, out);
+  RowWriter writer{render.form, out};
+  Feed(render, block, writer);
+}
+
+void EndRender(ViewRender& render, std::string& out) {
+  Open(render, out);
+  RowWriter writer{render.form, out};
+  Finish(render, writer);
+  if (render.form == ViewForm::kAnsi) out += "\x1b[0m";
+  if (render.form == ViewForm::kHtml) out += "</pre>\n";
+}
+
+std::string Render(ViewForm form, std::string_view bytes, size_t block_size) {
+  std::string out;
+  ViewRender render = StartRender(form);
+  if (block_size == 0) block_size = 1;
+  for (size_t at = 0; at < bytes.size(); at += block_size) RenderBlock(render, bytes.substr(at, block_size), out);
+  EndRender(render, out);
+  return out;
+}
 
 std::vector<ViewRow> LayOut(std::string_view bytes) {
   std::vector<ViewRow> rows;
-  ViewRow row;
-  // A row holds a glyph or a line end is due; codes alone make no row.
-  bool row_open = false;
-  int attribute = kStartAttribute;
-  int saved = kStartAttribute;
-  size_t at = 0;
-  while (at < bytes.size()) {
-    const auto byte = static_cast<uint8_t>(bytes[at]);
-    if (byte == kCtrlZ) break;
-    if (byte == '\r' || byte == '\n') {
-      rows.push_back(std::move(row));
-      row.clear();
-      row_open = false;
-      at += byte == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n' ? 2 : 1;
-      continue;
-    }
-    if (const int code = CodeAt(bytes, at); code >= 0) {
-      if (code == kSaveCode) {
-        saved = attribute;
-      } else if (code == kRestoreCode) {
-        attribute = saved;
-      } else {
-        attribute = code;
-      }
-      at += 4;
-      continue;
-    }
-    if (row.size() == kViewColumns) {
-      rows.push_back(std::move(row));
-      row.clear();
-    }
-    row.push_back({byte, attribute});
-    row_open = true;
-    ++at;
-  }
-  if (row_open) rows.push_back(std::move(row));
+  ViewRender render = StartRender(ViewForm::kPlain);
+  auto collect = [&rows](const ViewRow& row) { rows.push_back(row); };
+  Feed(render, bytes, collect);
+  Finish(render, collect);
   return rows;
 }
 
-std::string RenderAnsi(std::string_view bytes) {
-  std::string out;
-  for (const ViewRow& row : LayOut(bytes)) {
-    int shown = kStartAttribute;
-    for (const ViewCell& cell : row) {
-      if (cell.attribute != shown) {
-        AppendSgr(out, cell.attribute);
-        shown = cell.attribute;
-      }
-      AppendGlyph(out, cell.byte);
-    }
-    // Reset before the line end: a colour in force while the terminal
-    // scrolls would paint the new row with its background.
-    if (shown != kStartAttribute) out += "\x1b[0m";
-    out += '\n';
-  }
-  out += "\x1b[0m";
-  return out;
+std::string RenderAnsi(std::string_view bytes) { return Render(ViewForm::kAnsi, bytes); }
+
+std::string RenderPlain(std::string_view bytes) { return Render(ViewForm::kPlain, bytes); }
+
+std::string RenderHtmlPre(std::string_view bytes) { return Render(ViewForm::kHtml, bytes); }
+
+std::string_view TitleName(std::string_view name) {
+  const size_t slash = name.find_last_of("/\\");
+  return slash == std::string_view::npos ? name : name.substr(slash + 1);
 }
 
-std::string RenderPlain(std::string_view bytes) {
-  std::string out;
-  for (const ViewRow& row : LayOut(bytes)) {
-    for (const ViewCell& cell : row) AppendGlyph(out, cell.byte);
-    out += '\n';
-  }
-  return out;
-}
-
-std::string RenderHtmlPre(std::string_view bytes) {
-  // The line end right after <pre> is dropped by the browser, so a first
-  // row that is empty still shows.
-  std::string out = "<pre>\n";
-  for (const ViewRow& row : LayOut(bytes)) {
-    int shown = kStartAttribute;
-    for (const ViewCell& cell : row) {
-      if (cell.attribute != shown) {
-        if (shown != kStartAttribute) out += "</span>";
-        if (cell.attribute != kStartAttribute) OpenSpan(out, cell.attribute);
-        shown = cell.attribute;
-      }
-      AppendHtmlGlyph(out, cell.byte);
-    }
-    if (shown != kStartAttribute) out += "</span>";
-    out += '\n';
-  }
-  out += "</pre>\n";
-  return out;
-}
-
-std::string HtmlPage(std::string_view title, const std::vector<std::string>& pres) {
+std::string HtmlPageHead(std::string_view title) {
   std::string out =
       "<!DOCTYPE html>\n"
       "<html lang=\"en\">\n"
@@ -206,9 +301,16 @@ std::string HtmlPage(std::string_view title, const std::vector<std::string>& pre
       "</style>\n"
       "</head>\n"
       "<body>\n";
-  for (const std::string& pre : pres) out += pre;
-  out +=
-      "</body>\n"
-      "</html>\n";
   return out;
+}
+
+std::string HtmlPageTail() {
+  return "</body>\n"
+         "</html>\n";
+}
+
+std::string HtmlPage(std::string_view title, const std::vector<std::string>& pres) {
+  std::string out = HtmlPageHead(title);
+  for (const std::string& pre : pres) out += pre;
+  return out + HtmlPageTail();
 }

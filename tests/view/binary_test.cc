@@ -55,7 +55,8 @@ TEST(Pipe, HtmlPageOfSeveralFiles) {
   EXPECT_EQ(run.out.rfind("<!DOCTYPE html>", 0), 0u);
   EXPECT_NE(run.out.find("<pre>\n<span class=\"fB\">[</span><span class=\"f9\">Brindlemoor"), std::string::npos);
   EXPECT_NE(run.out.find("<pre>\n<span class=\"fF b4\">&lt;b&gt;</span>\n</pre>"), std::string::npos);
-  EXPECT_NE(run.out.find("<title>" + DataFile("UPLOADS.3") + ", " + dir / "second" + "</title>"), std::string::npos);
+  // The names without their directories.
+  EXPECT_NE(run.out.find("<title>UPLOADS.3, second</title>"), std::string::npos);
 }
 
 TEST(Errors, AFileThatCannotBeReadIsNamedAndTheOthersStillShow) {
@@ -98,7 +99,7 @@ TEST(Errors, AFullDiskForStandardOutput) {
 TEST(Informational, HelpAndVersion) {
   const RunResult help = RunViewer({"--help"});
   EXPECT_EQ(help.exit_code, 0);
-  EXPECT_EQ(help.out.rfind("Usage: uploads-view [--ansi | --plain | --html] FILE...\n", 0), 0u);
+  EXPECT_EQ(help.out.rfind("Usage: uploads-view [--ansi | --plain | --html] [--output FILE] FILE...\n", 0), 0u);
   EXPECT_EQ(help.err, "");
   const RunResult version = RunViewer({"--version", "no-such-file"});
   EXPECT_EQ(version.exit_code, 0);

@@ -13,7 +13,8 @@ TEST(Command, OptionsFilesAndUsageErrors) {
     std::vector<std::string> args;
     std::optional<ViewForm> form;
     std::vector<std::string> files;
-    std::string error;  // a part of the message; empty: no error
+    std::string error;   // a part of the message; empty: no error
+    std::string output = {};  // the FILE of --output
   };
   const Case cases[] = {
       {{"UPLOADS.3"}, std::nullopt, {"UPLOADS.3"}, ""},
@@ -28,6 +29,15 @@ TEST(Command, OptionsFilesAndUsageErrors) {
       {{"--colour", "A"}, std::nullopt, {"A"}, "'--colour'"},
       {{"-p", "A"}, std::nullopt, {"A"}, "'-p'"},
       {{"--plain", "--html", "A"}, ViewForm::kHtml, {"A"}, "exclude each other"},
+      {{"--output", "page.html", "A"}, std::nullopt, {"A"}, "", "page.html"},
+      {{"A", "--html", "--output=page.html"}, ViewForm::kHtml, {"A"}, "", "page.html"},
+      {{"--output", "-", "A"}, std::nullopt, {"A"}, "", "-"},  // a page named -, not standard output
+      {{"--output", "--plain", "A"}, std::nullopt, {"A"}, "", "--plain"},
+      {{"--", "--output", "A"}, std::nullopt, {"--output", "A"}, ""},
+      {{"A", "--output"}, std::nullopt, {"A"}, "--output needs a FILE"},
+      {{"--output=", "A"}, std::nullopt, {"A"}, "--output needs a FILE"},
+      {{"--output", "", "A"}, std::nullopt, {"A"}, "--output needs a FILE"},
+      {{"--output", "x", "--output=y", "A"}, std::nullopt, {"A"}, "--output given twice"},
   };
   for (const Case& c : cases) {
     const ViewCommand command = ParseViewCommand(c.args);
@@ -36,6 +46,7 @@ TEST(Command, OptionsFilesAndUsageErrors) {
     if (c.error.empty()) {
       EXPECT_EQ(command.error, "") << line;
       EXPECT_EQ(command.form, c.form) << line;
+      EXPECT_EQ(command.output, c.output) << line;
     } else {
       EXPECT_NE(command.error.find(c.error), std::string::npos) << line << ": " << command.error;
     }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -183,7 +184,8 @@ std::string FindOnPath(std::string_view program) {
 }
 
 RunResult RunProgram(const std::vector<std::string>& argv_words, const std::vector<std::string>& env,
-                     std::string_view input, const std::string& stdout_file) {
+                     std::string_view input, const std::string& stdout_file,
+                     const std::vector<ChildLimit>& limits) {
   std::vector<std::string> words = argv_words;
   std::vector<std::string> env_words = Environment(env);
   std::vector<char*> argv = Pointers(words);
@@ -207,6 +209,10 @@ RunResult RunProgram(const std::vector<std::string>& argv_words, const std::vect
     }
     dup2(err_pipe[1], STDERR_FILENO);
     signal(SIGPIPE, SIG_DFL);
+    for (const ChildLimit& limit : limits) {
+      const rlimit value{static_cast<rlim_t>(limit.value), static_cast<rlim_t>(limit.value)};
+      if (setrlimit(limit.resource, &value) != 0) _exit(125);
+    }
     execvpe(argv[0], argv.data(), envp.data());
     _exit(127);
   }

@@ -41,11 +41,20 @@ struct RunResult {
   std::string err;     // standard error
 };
 
+// A resource limit of the child (setrlimit), soft and hard alike.
+struct ChildLimit {
+  int resource = 0;    // RLIMIT_FSIZE, RLIMIT_AS, ...
+  uint64_t value = 0;  // in bytes
+};
+
 // Runs a program without a terminal: its own session, `input` on standard
-// input, both outputs caught; `env` entries ("NAME=value") are added to this
-// process's environment, or replace the same names.
+// input, both outputs caught (standard output into `stdout_file` instead
+// when one is named); `env` entries ("NAME=value") are added to this
+// process's environment, or replace the same names; `limits` are set in the
+// child before it starts the program.
 RunResult RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
-                     std::string_view input = {}, const std::string& stdout_file = {});
+                     std::string_view input = {}, const std::string& stdout_file = {},
+                     const std::vector<ChildLimit>& limits = {});
 // Runs the viewer (after $UPLOADS_WRAPPER when set) the same way.
 RunResult RunViewer(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
                     std::string_view input = {});

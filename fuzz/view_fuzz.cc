@@ -1,0 +1,179 @@
+// The viewer's renderer. The first byte picks the size of the blocks the
+// rest, a display file, is fed in (1 to 64 bytes). Checked, in every form:
+// the output fed in blocks is the output of the whole file at once; the rows
+// are what a plain whole-file reading of the rules gives (the model below);
+// the plain form is their glyphs; nothing of the file reaches a terminal as
+// a control byte, and every row of the ANSI form ends in the terminal's own
+// colours; in the HTML form every '<', '>', '&' and '"' of the file is an
+// entity and the only markup is the <pre> element and its spans, each closed
+// within its row.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "screen/cp437.h"
+#include "support.h"
+#include "view/render.h"
+
+namespace {
+
+int Hex(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// The rows by the rules, reading the whole file by index: a code is "@X" and
+// two hexadecimal digits, @X00 keeps, @XFF brings back; CR LF, CR or LF end a
+// line, Ctrl-Z the file; 80 glyphs fill a row.
+std::vector<ViewRow> ModelRows(std::string_view bytes) {
+  std::vector<ViewRow> rows;
+  ViewRow row;
+  bool open = false;
+  int attribute = kStartAttribute, saved = kStartAttribute;
+  for (size_t at = 0; at < bytes.size();) {
+    const char c = bytes[at];
+    if (c == '\x1a') break;
+    if (c == '\r' || c == '\n') {
+      rows.push_back(row);
+      row.clear();
+      open = false;
+      at += c == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n' ? 2 : 1;
+      continue;
+    }
+    if (c == '@' && at + 3 < bytes.size() && bytes[at + 1] == 'X' && Hex(bytes[at + 2]) >= 0 &&
+        Hex(bytes[at + 3]) >= 0) {
+      const int code = Hex(bytes[at + 2]) * 16 + Hex(bytes[at + 3]);
+      if (code == 0x00) {
+        saved = attribute;
+      } else if (code == 0xFF) {
+        attribute = saved;
+      } else {
+        attribute = code;
+      }
+      at += 4;
+      continue;
+    }
+    if (row.size() == kViewColumns) {
+      rows.push_back(row);
+      row.clear();
+    }
+    row.push_back({static_cast<uint8_t>(c), attribute});
+    open = true;
+    ++at;
+  }
+  if (open) rows.push_back(row);
+  return rows;
+}
+
+bool SameRows(const std::vector<ViewRow>& a, const std::vector<ViewRow>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t r = 0; r < a.size(); ++r) {
+    if (a[r].size() != b[r].size()) return false;
+    for (size_t i = 0; i < a[r].size(); ++i)
+      if (a[r][i].byte != b[r][i].byte || a[r][i].attribute != b[r][i].attribute) return false;
+  }
+  return true;
+}
+
+bool StartsWith(std::string_view text, size_t at, std::string_view prefix) {
+  return text.substr(at, prefix.size()) == prefix;
+}
+
+// ESC only as "ESC [ digits and semicolons m"; no other control byte but LF.
+void CheckTerminalSafe(std::string_view out) {
+  for (size_t at = 0; at < out.size(); ++at) {
+    const auto c = static_cast<uint8_t>(out[at]);
+    if (c == 0x1b) {
+      FUZZ_CHECK(StartsWith(out, at, "\x1b["));
+      size_t end = at + 2;
+      while (end < out.size() && ((out[end] >= '0' && out[end] <= '9') || out[end] == ';')) ++end;
+      FUZZ_CHECK(end < out.size() && out[end] == 'm');
+      at = end;
+      continue;
+    }
+    FUZZ_CHECK(c >= 0x20 || c == '\n');
+  }
+}
+
+// Every row leaves the terminal's own colours in force at its line end: its
+// last SGR, if any, is the reset. So does the whole.
+void CheckAnsiRows(std::string_view out) {
+  FUZZ_CHECK(out.size() >= 4 && out.substr(out.size() - 4) == "\x1b[0m");
+  size_t start = 0;
+  for (size_t end = out.find('\n'); end != std::string_view::npos; end = out.find('\n', start)) {
+    const std::string_view row = out.substr(start, end - start);
+    const size_t last = row.rfind('\x1b');
+    if (last != std::string_view::npos) FUZZ_CHECK(StartsWith(row, last, "\x1b[0m"));
+    start = end + 1;
+  }
+}
+
+// Text between tags has no raw markup; the tags are the <pre> element and
+// spans of a class, none open at a line end.
+void CheckHtml(std::string_view out) {
+  FUZZ_CHECK(StartsWith(out, 0, "<pre>\n"));
+  FUZZ_CHECK(out.size() >= 7 && out.substr(out.size() - 7) == "</pre>\n");
+  const std::string_view body = out.substr(6, out.size() - 13);
+  bool in_span = false;
+  for (size_t at = 0; at < body.size(); ++at) {
+    const char c = body[at];
+    if (c == '<') {
+      if (StartsWith(body, at, "</span>")) {
+        FUZZ_CHECK(in_span);
+        in_span = false;
+        at += 6;
+      } else {
+        FUZZ_CHECK(!in_span && StartsWith(body, at, "<span class=\"f"));
+        const size_t end = body.find("\">", at);
+        FUZZ_CHECK(end != std::string_view::npos);
+        for (size_t i = at + 13; i < end; ++i) {
+          const char k = body[i];
+          FUZZ_CHECK(k == 'f' || k == 'b' || k == ' ' || (k >= '0' && k <= '9') || (k >= 'A' && k <= 'F'));
+        }
+        in_span = true;
+        at = end + 1;
+      }
+      continue;
+    }
+    FUZZ_CHECK(c != '>' && c != '"');
+    if (c == '&') {
+      FUZZ_CHECK(StartsWith(body, at, "&lt;") || StartsWith(body, at, "&gt;") || StartsWith(body, at, "&amp;") ||
+                 StartsWith(body, at, "&quot;"));
+    }
+    if (c == '\n') FUZZ_CHECK(!in_span);
+  }
+  FUZZ_CHECK(!in_span);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const size_t block = 1 + data[0] % 64;
+  const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+
+  const std::vector<ViewRow> rows = LayOut(bytes);
+  FUZZ_CHECK(SameRows(rows, ModelRows(bytes)));
+  for (const ViewRow& row : rows) FUZZ_CHECK(row.size() <= static_cast<size_t>(kViewColumns));
+
+  for (ViewForm form : {ViewForm::kAnsi, ViewForm::kPlain, ViewForm::kHtml}) {
+    const std::string whole = Render(form, bytes, bytes.size() + 1);
+    FUZZ_CHECK(Render(form, bytes, block) == whole);
+    if (form == ViewForm::kPlain) {
+      std::string expected;
+      for (const ViewRow& row : rows) {
+        for (const ViewCell& cell : row) AppendGlyph(expected, cell.byte);
+        expected += '\n';
+      }
+      FUZZ_CHECK(whole == expected);
+    }
+    if (form != ViewForm::kHtml) CheckTerminalSafe(whole);
+    if (form == ViewForm::kAnsi) CheckAnsiRows(whole);
+    if (form == ViewForm::kHtml) CheckHtml(whole);
+  }
+  return 0;
+}
