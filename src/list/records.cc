@@ -16,7 +16,6 @@ size_t AfterLastSeparator(std::string_view bytes) {
   return start;
 }
 
-
 // ASCII a-z to A-Z in a word of bytes at once; every other byte, CP437's
 // letters above 0x7F included, stays as it is.
 template <typename Word>
