@@ -247,7 +247,7 @@ TEST(ReadingPass, OneRecordPerLineWithAName) {
 TEST(ReadingPass, TheNameOfALineAcrossReadBlocks) {
   const size_t edge = kTextBufferSize;
   // A line of blanks (no upload) that ends `before` bytes ahead of the edge.
-  auto filler = [edge](size_t before) { return std::string(edge - before - 1, ' ') + "\n"; };
+  auto filler = [](size_t before) { return std::string(kTextBufferSize - before - 1, ' ') + "\n"; };
   // 302 characters.
   const std::string deep = "/home/bbs/" + std::string(262, 'd') + "/incoming/2024/" + "deep-upload.tgz";
   struct Case {
