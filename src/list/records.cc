@@ -31,7 +31,9 @@ Word UpperCaseWord(Word word) {
 
 // Nonzero when a word holds a byte below the blank, a DEL or an "@": the
 // bytes a name may not show as they are. Upper-casing moves no byte into or
-// out of these, so the word is looked at as it comes.
+// out of these, so the word is looked at as it comes. With this test per word
+// the 1,000,000-upload board of scripts/bench.sh took as long as without it
+// (medians 125-129 ms against 126-136 ms, user time 47-49 ms against 47-50 ms).
 template <typename Word>
 Word Suspects(Word word) {
   constexpr Word kOnes = static_cast<Word>(~Word{0}) / 0xFF;
