@@ -1,7 +1,8 @@
-// The line reader over a file of any bytes. Each line is read whole, read as a
-// view, or passed over, as the input chooses; every line read stays within
-// its capacity and holds no CR, LF or Ctrl-Z, the lines and the byte after
-// each are what the board's line rules give, and the reading loop ends.
+// The line reader over a file of any bytes. Each line is read whole, read in
+// pieces, or passed over, as the input chooses; every line read stays within
+// its capacity and holds no CR, LF or Ctrl-Z, every piece within a block, the
+// lines and the byte after each are what the board's line rules give, and
+// the reading loop ends.
 #include "util/textio.h"
 
 #include <cstddef>
@@ -16,15 +17,26 @@
 
 namespace {
 
-enum class Way { kRead, kView, kSkip };
+enum class Way { kRead, kPieces, kSkip };
 
-// Two bits a line, in turns of four lines: the view is what FILES.<n> is read
-// with, so it gets two of the four values.
+// Two bits a line, in turns of four lines: the pieces are what FILES.<n> is
+// read with, so they get two of the four values.
 Way WayFor(unsigned ways, size_t line) {
   switch (ways >> (line % 4 * 2) & 3) {
     case 0: return Way::kRead;
     case 3: return Way::kSkip;
-    default: return Way::kView;
+    default: return Way::kPieces;
+  }
+}
+
+// A line joined from its pieces, cut to the capacity as ReadLine cuts it.
+void ReadPieces(TextReader& reader, std::string& line, size_t capacity) {
+  line.clear();
+  for (;;) {
+    const LinePiece piece = ReadLinePiece(reader);
+    FUZZ_CHECK(piece.bytes.size() <= kTextBufferSize);
+    if (line.size() < capacity) line.append(piece.bytes.substr(0, capacity - line.size()));
+    if (piece.last) return;
   }
 }
 
@@ -64,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform::Disk& disk = *disk_handle;
     TextReader reader;
     FUZZ_CHECK(OpenReader(disk, path, reader) == platform::kOk);
-    static std::string line;  // also the view's scratch, as the FILES reader has it
+    static std::string line;
     size_t count = 0;
     do {
       FUZZ_CHECK(count < expected.size());  // the loop ends where the rules end it
@@ -73,8 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           ReadLine(reader, line, capacity);
           CheckLine(line, expected[count], capacity);
           break;
-        case Way::kView:
-          CheckLine(ReadLineView(reader, line, capacity), expected[count], capacity);
+        case Way::kPieces:
+          ReadPieces(reader, line, capacity);
+          CheckLine(line, expected[count], capacity);
           break;
         case Way::kSkip:
           SkipLine(reader);
@@ -89,7 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // At the end the reader stays there, whichever way it is asked.
     ReadLine(reader, line, capacity);
     FUZZ_CHECK(line.empty());
-    FUZZ_CHECK(ReadLineView(reader, line, capacity).empty());
+    const LinePiece piece = ReadLinePiece(reader);
+    FUZZ_CHECK(piece.bytes.empty() && piece.last);
     FUZZ_CHECK(AtEnd(reader));
     FUZZ_CHECK(platform::Close(reader.file) == platform::kOk);
   }

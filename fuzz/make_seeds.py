@@ -64,6 +64,13 @@ SEEDS = {
         bytes([0, 0]),
         bytes([1, 2]) + b"[]]" + b"C:\\LONGNAME1234.ZIP",
         bytes([4, 4]) + b"@X0B@X0F" + b"C:UPLOAD\\\x82t\xe9.zip",
+        # names that could act: colour codes, ESC sequences, control bytes
+        bytes([4, 4]) + b"@X0B@X0F" + b"C:\\UP\\\x1b[2J@x1e@@X4F\x00\t\x7f.zip",
+        bytes([4, 4]) + b"@X0B@X0F" + b"C:\\UP\\NAME@X4",
+        # byte 0 bits 3-7: bytes before a block's edge; byte 1 bits 6-7: the filler
+        bytes([4 | (1 << 3), 4 | (1 << 6)]) + b"@X0B@X0F" + b"C:GAME.ZIP\r\nD:\\UP\\B.ZIP",
+        bytes([4 | (5 << 3), 4 | (2 << 6)]) + b"@X0B@X0F" + b"\\UP\\" + b"n" * 300 + b"\r\n",
+        bytes([4 | (9 << 3), 4 | (3 << 6)]) + b"@X0B@X0F" + b"a@X1F\\x.zip\rC:\\" + b"d" * 260 + b"\\deep.tgz",
     ],
     "size_reader": [
         # byte 0: 0x80 a long first line, 0x40 read-only, low bits its shortfall
@@ -113,6 +120,7 @@ SEEDS = {
         run_input(config=KLORS + b"\n@X0ENONE", files=b"", size=b""),  # a missing value
         run_input(e=100),                             # the disk fills up at 400 bytes
         run_input(a=3 << 4, e=60),                    # the empty-day list on a full disk
+        run_input(files=b"C:\\UP\\\x1b[5m@x1e.zip\r\nC:\\" + b"d" * 300 + b"\\LAST.ZIP\r\n"),  # names that could act
     ],
     "view": [
         # byte 0 the block size (1 + byte % 64), then the display file

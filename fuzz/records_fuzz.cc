@@ -1,7 +1,9 @@
 // The name and the list cell of a FILES line: the name is the tail of the
-// line by the backslash rule, the display name at least 12 wide with no a-z,
-// the cell Klor1 "[" Klor3 name Klor1 "]", and a record reused for the next
-// line keeps nothing of the one before.
+// line by the backslash rule, its first 255 characters shown at least 12
+// wide with no a-z and with nothing the board would act on, the cell Klor1
+// "[" Klor3 name Klor1 "]", and a record reused for the next line keeps
+// nothing of the one before. The same line in a FILES file, read through the
+// block buffer from anywhere before a block's edge, gives the same cells.
 #include "list/records.h"
 
 #include <algorithm>
@@ -9,11 +11,32 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "expected_list.h"
+#include "memdisk.h"
 #include "settings/config.h"
 #include "support.h"
 
 namespace {
+
+// The cell by the rules, one byte of the name at a time: a-z upper case; a
+// byte below the blank, DEL, and an "@" with "X" and two of 0-9 A-F behind it
+// in the upper-cased name show as "_"; blanks in front up to 12 columns.
+std::string ModelCell(const Config& config, std::string_view bare) {
+  const std::string name = fuzz::Upper(bare.substr(0, fuzz::kFilesNameWidth));
+  constexpr std::string_view kHex = "0123456789ABCDEF";
+  std::string shown;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    const std::string_view after = std::string_view(name).substr(i + 1, 3);
+    const bool code = c == '@' && after.size() == 3 && after[0] == 'X' && kHex.find(after[1]) != std::string_view::npos &&
+                      kHex.find(after[2]) != std::string_view::npos;
+    shown += c < 0x20 || c == 0x7F || code ? '_' : name[i];
+  }
+  if (shown.size() < 12) shown.insert(0, 12 - shown.size(), ' ');
+  return config.Klor1 + "[" + config.Klor3 + shown + config.Klor1 + "]";
+}
 
 void CheckLine(std::string_view line, const Config& config, UploadRecord& record) {
   const std::string_view name = ExtractName(line);
@@ -22,18 +45,64 @@ void CheckLine(std::string_view line, const Config& config, UploadRecord& record
   FUZZ_CHECK(name == fuzz::ModelExtractName(line));
 
   MakeEntry(line, config, record);
-  const std::string display = fuzz::ModelDisplayName(line);
-  FUZZ_CHECK(display.size() == std::max(kNameWidth, name.size()));
-  FUZZ_CHECK(record.Entry == config.Klor1 + "[" + config.Klor3 + display + config.Klor1 + "]");
+  const std::string cell = ModelCell(config, name);
+  FUZZ_CHECK(record.Entry == cell);
+  // The tests' model says the same.
+  FUZZ_CHECK(cell == config.Klor1 + "[" + config.Klor3 + InCell(name.substr(0, fuzz::kFilesNameWidth)) + config.Klor1 + "]");
+}
+
+// What goes in front of the line in the file, so that it meets a block's edge.
+enum class Filler { kNone, kLine, kBlanks, kLetters };
+
+// `files` read as the list stage reads it gives one cell for every line
+// whose bare name (its first 255 characters) shows a byte above the blank.
+void CheckReadingPass(const std::string& files, const Config& config) {
+  static std::vector<fuzz::ModelLine> lines;  // kept from input to input, as their storage is
+  fuzz::ModelLines(files, SIZE_MAX, SIZE_MAX, lines);
+  static std::vector<std::string> cells;
+  cells.clear();
+  for (const fuzz::ModelLine& line : lines) {
+    const std::string name = fuzz::ModelExtractName(line.text).substr(0, fuzz::kFilesNameWidth);
+    if (std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) > 0x20; }))
+      cells.push_back(ModelCell(config, name));
+  }
+
+  fuzz::InstallMemDisk();
+  static const std::string path = std::string(fuzz::kMemRoot) + "/FILES.3";
+  fuzz::MemPut(path, 'f', files);
+  {
+    platform::DiskHandle disk_handle = platform::NewDisk();
+    TextReader reader;
+    FUZZ_CHECK(OpenReader(*disk_handle, path, reader) == platform::kOk);
+    static std::string scratch;
+    UploadRecord record;
+    size_t count = 0;
+    while (ReadUpload(reader, config, scratch, record)) {
+      FUZZ_CHECK(count < cells.size());
+      FUZZ_CHECK(record.Entry == cells[count]);
+      // Only the name is kept of a line, never the line.
+      FUZZ_CHECK(scratch.size() <= kNameCapacity + 2);
+      ++count;
+    }
+    FUZZ_CHECK(reader.error == 0);
+    FUZZ_CHECK(count == cells.size());
+    FUZZ_CHECK(platform::Close(reader.file) == platform::kOk);
+  }
+  FUZZ_CHECK(fuzz::MemOpenCount() == 0);
 }
 
 }  // namespace
 
-// Bytes 0 and 1: the lengths of Klor1 and Klor3 (0 to 7), which come next;
-// the rest is the line.
+// Byte 0: bits 0 to 2 the length of Klor1 (0 to 7), bits 3 to 7 how many
+// bytes before a block's edge the line starts. Byte 1: bits 0 to 2 the length
+// of Klor3, bits 6 and 7 what stands in front of the line: nothing, a line
+// of blanks (no upload), or blanks or letters the line goes on from. Klor1
+// and Klor3 come next; the rest is the line.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   const size_t klor1 = data[0] & 7, klor3 = data[1] & 7;
+  const size_t before = data[0] >> 3;
+  const auto filler = static_cast<Filler>(data[1] >> 6);
   if (size < 2 + klor1 + klor3) return 0;
   const char* p = reinterpret_cast<const char*>(data) + 2;
   Config config;
@@ -50,5 +119,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckLine(std::string(line.rbegin(), line.rend()), config, reused);
   CheckLine(line, config, reused);
   FUZZ_CHECK(reused.Entry == fresh.Entry);
+
+  static std::string files;  // a block of filler is made once
+  files.clear();
+  if (filler != Filler::kNone) {
+    files.assign(kTextBufferSize - before, filler == Filler::kLetters ? 'a' : ' ');
+    if (filler == Filler::kLine) files.back() = '\n';
+  }
+  files += line;
+  CheckReadingPass(files, config);
   return 0;
 }

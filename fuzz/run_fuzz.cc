@@ -163,12 +163,12 @@ std::string_view Leaf(std::string_view rel) {
   return slash == std::string_view::npos ? rel : rel.substr(slash + 1);
 }
 
-// The list file as the layout gives it (expected_list.h), of the records
+// The list file as the layout gives it (expected_list.h), of the bare names
 // and the total as the models read them.
 std::string ModelList(const ListLook& look, const std::vector<fuzz::ModelLine>& lines, fuzz::Wide total) {
   static std::vector<std::string> names;  // kept from input to input, as their storage is
   names.resize(lines.size());
-  for (size_t i = 0; i < lines.size(); ++i) names[i] = fuzz::ModelDisplayName(lines[i].text);
+  for (size_t i = 0; i < lines.size(); ++i) names[i] = InCell(lines[i].text);
   return ExpectedList(look, names, fuzz::ModelThousands(total));
 }
 
@@ -436,14 +436,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string expected, outcome;
   if (Readable(files_kind)) {
     const fuzz::Wide total = Readable(size_kind) ? fuzz::ModelSizeTotal(parts[3]) : 0;
-    // A line whose bare name has no byte above the blank is no upload.
+    // The bare name is cut from the whole line and keeps its first 255
+    // characters; a name with no byte above the blank is no upload.
     static std::vector<fuzz::ModelLine> lines, records;  // kept from input to input, as their storage is
-    fuzz::ModelLines(parts[2], fuzz::kFilesLineWidth, SIZE_MAX, lines);
+    fuzz::ModelLines(parts[2], SIZE_MAX, SIZE_MAX, lines);
     records.clear();
     for (const fuzz::ModelLine& line : lines) {
-      const std::string name = fuzz::ModelExtractName(line.text);
+      const std::string name = fuzz::ModelExtractName(line.text).substr(0, fuzz::kFilesNameWidth);
       if (std::any_of(name.begin(), name.end(), [](char ch) { return static_cast<unsigned char>(ch) > 0x20; }))
-        records.push_back(line);
+        records.push_back({name, line.next});
     }
     if (records.empty()) {
       expected = ModelEmptyDay(look, values[6]);

@@ -300,9 +300,4 @@ std::string ModelExtractName(std::string_view line) {
   return cut == std::string::npos ? rest : rest.substr(cut + 1);
 }
 
-std::string ModelDisplayName(std::string_view line) {
-  const std::string name = Upper(ModelExtractName(line));
-  return name.size() < 12 ? std::string(12 - name.size(), ' ') + name : name;
-}
-
 }  // namespace fuzz

@@ -52,9 +52,10 @@ bool CrLfText(std::string_view text);
 // Written from the board's rules, not from the core, so that a change in the
 // core shows as a difference.
 
-// A configuration value is cut at 70 characters, a FILES line at 255.
+// A configuration value is cut at 70 characters, the bare name of a FILES
+// line (cut from the whole line) at 255.
 inline constexpr size_t kValueWidth = 70;
-inline constexpr size_t kFilesLineWidth = 255;
+inline constexpr size_t kFilesNameWidth = 255;
 
 struct ModelLine {
   std::string text;  // the line, cut to the capacity
@@ -84,10 +85,9 @@ std::string ModelThousands(Wide value);
 // Every "@" takes itself and the next three characters out; the character
 // behind them is kept as it is, even an "@".
 std::string ModelStripCodes(std::string_view text);
-// The name of a FILES line: two characters off, then everything up to the last
-// of the first five backslashes.
+// The name of a FILES line: a drive (a letter and ":") off its start, then
+// everything up to the last backslash or slash. The cell it shows as is
+// InCell (expected_list.h).
 std::string ModelExtractName(std::string_view line);
-// The name right-aligned in 12 columns, a-z made upper case.
-std::string ModelDisplayName(std::string_view line);
 
 }  // namespace fuzz

@@ -6,15 +6,15 @@
 
 #include "util/bytes.h"
 
-std::string_view ExtractName(std::string_view line) {
-  if (line.size() >= 2 && line[1] == ':' && ((line[0] | 0x20) >= 'a' && (line[0] | 0x20) <= 'z')) line.remove_prefix(2);
-  // The name is short and stands last: look for its separator from the end.
-  size_t start = line.size();
-  while (start > 0 && line[start - 1] != '\\' && line[start - 1] != '/') --start;
-  return line.substr(start);
-}
-
 namespace {
+
+// Where the bytes after the last "\\" or "/" start: 0 when there is none.
+// The name is short and stands last, so the search goes from the end.
+size_t AfterLastSeparator(std::string_view bytes) {
+  size_t start = bytes.size();
+  while (start > 0 && bytes[start - 1] != '\\' && bytes[start - 1] != '/') --start;
+  return start;
+}
 
 // ASCII a-z to A-Z in a word of bytes at once; every other byte, CP437's
 // letters above 0x7F included, stays as it is.
@@ -29,21 +29,57 @@ Word UpperCaseWord(Word word) {
   return word ^ static_cast<Word>((from_a & ~past_z & ~word & kHighs) >> 2);
 }
 
-// Stores one word of the name, upper-cased. Every byte is loaded from the
-// line and never from the cell being written: a load over fresh small stores
-// waits for them.
+// Nonzero when a word holds a byte below the blank, a DEL or an "@": the
+// bytes a name may not show as they are. Upper-casing moves no byte into or
+// out of these, so the word is looked at as it comes. With this test per word
+// the 1,000,000-upload board of scripts/bench.sh took as long as without it
+// (medians 125-129 ms against 126-136 ms, user time 47-49 ms against 47-50 ms).
 template <typename Word>
-void PutUpperWord(const char* from, char* entry) {
+Word Suspects(Word word) {
+  constexpr Word kOnes = static_cast<Word>(~Word{0}) / 0xFF;
+  constexpr Word kHighs = kOnes * 0x80;
+  // The high bit of some byte is set when some byte of `w` is below `n` (n <= 0x80).
+  auto any_below = [](Word w, Word n) { return static_cast<Word>((w - kOnes * n) & ~w & kHighs); };
+  return static_cast<Word>(any_below(word, 0x20) | any_below(word ^ (kOnes * 0x7F), 1) |
+                           any_below(word ^ (kOnes * '@'), 1));
+}
+
+// Stores one word of the name, upper-cased, and tells whether it holds a
+// suspect byte. Every byte is loaded from the line and never from the cell
+// being written: a load over fresh small stores waits for them.
+template <typename Word>
+Word PutUpperWord(const char* from, char* entry) {
   Word word;
   std::memcpy(&word, from, sizeof word);
+  const Word suspects = Suspects(word);
   word = UpperCaseWord(word);
   std::memcpy(entry, &word, sizeof word);
+  return suspects;
+}
+
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); }
+
+// Writes "_" over every byte of the stored name that the board would act on:
+// a control byte, DEL, and the "@" of "@X" and two hexadecimal digits, which
+// the name spells in either case. Looks at the name, never at the cell.
+void DisarmName(const char* from, char* name, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(from[i]);
+    if (c < 0x20 || c == 0x7F ||
+        (c == '@' && n - i > 3 && (from[i + 1] | 0x20) == 'x' && IsHexDigit(from[i + 2]) && IsHexDigit(from[i + 3])))
+      name[i] = '_';
+  }
 }
 
 }  // namespace
 
+std::string_view ExtractName(std::string_view line) {
+  if (line.size() >= 2 && line[1] == ':' && ((line[0] | 0x20) >= 'a' && (line[0] | 0x20) <= 'z')) line.remove_prefix(2);
+  return line.substr(AfterLastSeparator(line));
+}
+
 void MakeEntry(std::string_view line, const Config& config, UploadRecord& record) {
-  MakeEntryOfName(ExtractName(line), config, record);
+  MakeEntryOfName(ExtractName(line).substr(0, kNameCapacity), config, record);
 }
 
 void MakeEntryOfName(std::string_view name, const Config& config, UploadRecord& record) {
@@ -71,18 +107,19 @@ void MakeEntryOfName(std::string_view name, const Config& config, UploadRecord& 
   // upper-casing a byte twice changes nothing.
   const char* const from = name.data();
   char* const e = out + pad;
+  uint64_t suspects = 0;
   if (n >= 8) {
     for (size_t i = 0;; i += 8) {
       const size_t at = std::min(i, n - 8);
-      PutUpperWord<uint64_t>(from + at, e + at);
+      suspects |= PutUpperWord<uint64_t>(from + at, e + at);
       if (at == n - 8) break;
     }
   } else if (n >= 4) {
-    PutUpperWord<uint32_t>(from, e);
-    PutUpperWord<uint32_t>(from + n - 4, e + n - 4);
+    suspects = PutUpperWord<uint32_t>(from, e) | PutUpperWord<uint32_t>(from + n - 4, e + n - 4);
   } else {
-    for (size_t i = 0; i < n; ++i) PutUpperWord<uint8_t>(from + i, e + i);
+    for (size_t i = 0; i < n; ++i) suspects |= PutUpperWord<uint8_t>(from + i, e + i);
   }
+  if (suspects != 0) DisarmName(from, e, n);
   out += width;
   put(k1);
   *out = ']';
@@ -95,12 +132,35 @@ bool IsUpload(std::string_view name) {
   return false;
 }
 
+std::string_view ReadName(TextReader& reader, std::string& scratch) {
+  LinePiece piece = ReadLinePiece(reader);
+  if (piece.last) return ExtractName(piece.bytes).substr(0, kNameCapacity);
+  // Until a separator comes, what is kept starts at the line's start: two
+  // more bytes, as its first two may be a drive.
+  scratch.clear();
+  bool from_start = true;
+  for (;;) {
+    std::string_view bytes = piece.bytes;
+    if (const size_t start = AfterLastSeparator(bytes); start != 0) {
+      scratch.clear();
+      from_start = false;
+      bytes.remove_prefix(start);
+    }
+    const size_t room = kNameCapacity + (from_start ? 2 : 0);
+    if (scratch.size() < room) scratch.append(bytes.substr(0, room - scratch.size()));
+    if (piece.last) break;
+    piece = ReadLinePiece(reader);
+  }
+  const std::string_view kept = scratch;
+  return (from_start ? ExtractName(kept) : kept).substr(0, kNameCapacity);
+}
+
 bool ReadUpload(TextReader& reader, const Config& config, std::string& scratch, UploadRecord& record) {
   // At the end this reads one empty line more, which is no upload either.
   for (;;) {
-    const std::string_view line = ReadLineView(reader, scratch, kFilesLineCapacity);
+    const std::string_view name = ReadName(reader, scratch);
     if (reader.error != 0) return false;
-    if (const std::string_view name = ExtractName(line); IsUpload(name)) {
+    if (IsUpload(name)) {
       MakeEntryOfName(name, config, record);
       return true;
     }

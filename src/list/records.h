@@ -9,8 +9,8 @@
 #include "settings/config.h"
 #include "util/textio.h"
 
-// Only the first 255 characters of a FILES line are taken.
-inline constexpr size_t kFilesLineCapacity = 255;
+// A bare name keeps its first 255 characters, however long its line.
+inline constexpr size_t kNameCapacity = 255;
 // Names shorter than this are right-aligned with blanks.
 inline constexpr size_t kNameWidth = 12;
 
@@ -23,11 +23,20 @@ struct UploadRecord {
 // is a name already.
 std::string_view ExtractName(std::string_view line);
 
-// Fills the record's Entry from one line: the bare name upper case,
-// right-aligned in 12 columns, between the brackets.
+// Fills the record's Entry from one line: the bare name (its first 255
+// characters) upper case, right-aligned in 12 columns, between the brackets.
+// The name acts on nothing: a control byte, DEL, and the "@" that would begin
+// a colour code ("@X" and two hexadecimal digits, "@x1e" too) show as "_".
 void MakeEntry(std::string_view line, const Config& config, UploadRecord& record);
 // The same from the bare name itself.
 void MakeEntryOfName(std::string_view name, const Config& config, UploadRecord& record);
+
+// Reads one line of FILES.<n> and gives its bare name (the first 255
+// characters), by the rules of ExtractName on the whole line. A line longer
+// than the read block is never held whole: only what follows the last
+// separator so far is kept. The view is good until the reader or `scratch`
+// is used again.
+std::string_view ReadName(TextReader& reader, std::string& scratch);
 
 // True when a bare name holds a byte above the blank: a line without one (an
 // empty line, blanks, a path ending in a separator) is no upload.

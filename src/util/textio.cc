@@ -96,22 +96,30 @@ void ReadLine(TextReader& r, std::string& line, size_t capacity) {
 
 void SkipLine(TextReader& r) { TakeLine(r, nullptr, 0); }
 
-std::string_view ReadLineView(TextReader& r, std::string& scratch, size_t capacity) {
-  if (r.pos < r.len || Refill(r)) {
-    const char* data = r.buffer.data();
-    const char* start = data + r.pos;
-    const char* end = data + r.len;
-    const char* stop = FindStop(start, end);
-    // The line and its line end stand whole in this block; a CR at the
-    // block's end may have its LF in the next one, and goes the long way.
-    if (stop < end && (*stop != '\r' || stop + 1 < end)) {
-      r.pos = static_cast<size_t>(stop - data);
-      if (*stop != kCtrlZ) r.pos += *stop == '\r' && stop[1] == '\n' ? 2 : 1;
-      return std::string_view(start, std::min(static_cast<size_t>(stop - start), capacity));
-    }
+LinePiece ReadLinePiece(TextReader& r) {
+  if (r.pos == r.len && !Refill(r)) return {{}, true};
+  const char* data = r.buffer.data();
+  const char* start = data + r.pos;
+  const char* end = data + r.len;
+  const char* stop = FindStop(start, end);
+  const std::string_view bytes(start, static_cast<size_t>(stop - start));
+  if (stop == end) {
+    r.pos = r.len;
+    return {bytes, false};
   }
-  ReadLine(r, scratch, capacity);
-  return scratch;
+  if (*stop == '\r' && stop + 1 == end) {
+    // A CR last in the block may have its LF first in the next one. Looking
+    // there reads a block over the view, so the bytes before the CR go out
+    // first and the CR is taken on the next call, with nothing in front of it.
+    r.pos = static_cast<size_t>(stop - data);
+    if (stop != start) return {bytes, false};
+    Take(r);
+    if (Peek(r) == '\n') Take(r);
+    return {{}, true};
+  }
+  r.pos = static_cast<size_t>(stop - data);
+  if (*stop != kCtrlZ) r.pos += *stop == '\r' && stop[1] == '\n' ? 2 : 1;
+  return {bytes, true};
 }
 
 int Flush(TextWriter& w) {

@@ -66,9 +66,16 @@ inline bool AtEnd(TextReader& reader) {
 void ReadLine(TextReader& reader, std::string& line, size_t capacity);
 // Passes the rest of a line and its line end; a Ctrl-Z stays unread.
 void SkipLine(TextReader& reader);
-// Reads one line as ReadLine does, without a copy where the whole line stands
-// in the buffer. The view is good until the reader reads again.
-std::string_view ReadLineView(TextReader& reader, std::string& scratch, size_t capacity);
+// A piece of the line being read: its bytes up to the line end or the end of
+// the block, whichever comes first.
+struct LinePiece {
+  std::string_view bytes;  // a view of the buffer, good until the reader reads again
+  bool last = false;       // the line and its line end are taken
+};
+// Reads the next piece of a line without a copy: a line that stands whole in
+// the buffer comes in one piece, a longer one in a piece for every block it
+// touches. A Ctrl-Z stays unread. An empty file reads as one empty line.
+LinePiece ReadLinePiece(TextReader& reader);
 
 struct TextWriter {
   platform::FileHandle file;

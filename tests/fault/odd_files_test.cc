@@ -178,8 +178,8 @@ TEST(Fault, AFailedReadOfEachInput) {
   }
 }
 
-// One 50 MB line with no line end is cut at 255 characters: one record whose
-// name is what the cut leaves after the last backslash, in one box.
+// One 50 MB line with no line end: one record whose name is the first 255
+// characters after the last backslash, in one box.
 TEST(Fault, FiftyMegabyteLineGivesOneCutRecord) {
   Board board;
   WriteFile(board.List("FILES.3"), "C:\\UP\\" + std::string(50'000'000, 'A'));
@@ -192,12 +192,10 @@ TEST(Fault, FiftyMegabyteLineGivesOneCutRecord) {
   EXPECT_TRUE(EndedWith(r, 0, Stdout::kEmpty));
   EXPECT_TRUE(Unchanged(inputs));
   EXPECT_EQ(DirectoryNames(board.lists), (std::vector<std::string>{"FILES.3", "UPLOADS.3"}));
-  // The first 255 characters are "C:\UP\" and 249 'A's; the drive goes, the
-  // cut falls on the second backslash, and the name is the 249 'A's. The cell
-  // is 4 + 1 + 4 + 249 + 4 + 1 = 263 characters, longer than a row, so the
-  // completion adds no blanks, only the right edge.
+  // The cell is 4 + 1 + 4 + 255 + 4 + 1 = 269 characters, longer than a row,
+  // so the completion adds no blanks, only the right edge.
   EXPECT_EQ(ReadFile(board.List("UPLOADS.3")),
-            ExpectedListFile({}, {ExpectedRow({}, {std::string(249, 'A')}, 0)}, "0"));
+            ExpectedListFile({}, {ExpectedRow({}, {std::string(255, 'A')}, 0)}, "0"));
 }
 
 }  // namespace

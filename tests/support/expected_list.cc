@@ -60,8 +60,19 @@ std::string ExpectedTotalLine(const ListLook& k, std::string_view total) {
   return k.k2 + "Total Size " + S(kMark) + " " + k.k4 + "[" + k.k3 + field + k.k4 + "]" + k.k2 + " Bytes Uploaded";
 }
 
-std::string InCell(std::string_view name) {
-  return name.size() < 12 ? std::string(12 - name.size(), ' ') + S(name) : S(name);
+std::string InCell(std::string_view bare) {
+  std::string name(bare);
+  for (char& c : name)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
+  // A "_" written here is no part of a code further on: that looks only at
+  // the three bytes after its own "@".
+  for (size_t i = 0; i < name.size(); ++i) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    const bool code = c == '@' && i + 3 < name.size() && name[i + 1] == 'X' && hex(name[i + 2]) && hex(name[i + 3]);
+    if (c < 0x20 || c == 0x7F || code) name[i] = '_';
+  }
+  return name.size() < 12 ? std::string(12 - name.size(), ' ') + name : name;
 }
 
 size_t CompletionBlanks(int cells, size_t cell_width) {

@@ -41,7 +41,9 @@ std::string ExpectedRow(const ListLook& look, const std::vector<std::string>& na
 // "Total Size » [<total>] Bytes Uploaded", the total right-aligned in ten columns.
 std::string ExpectedTotalLine(const ListLook& look, std::string_view total);
 
-// A bare file name right-aligned in the twelve columns of a cell.
+// A bare file name as its cell shows it: a-z upper case, right-aligned in
+// twelve columns, and every control byte, DEL and "@" that begins a colour
+// code ("@X" and two of 0-9 A-F, after the upper-casing) made "_".
 std::string InCell(std::string_view name);
 // The blanks that complete a last row of `cells` (1 to 3) cells whose last
 // cell, brackets and codes included, is `cell_width` characters wide.

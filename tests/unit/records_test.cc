@@ -2,12 +2,14 @@
 // reading pass that turns a real FILES file into records with the last marked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "stages.h"
 #include "list/records.h"
 #include "list/layout.h"
+#include "expected_list.h"
 #include "platform/platform.h"
 #include "settings/config.h"
 #include "test_support.h"
@@ -97,6 +99,71 @@ TEST(MakeEntry, LongColourCodesNeverCutTheEntry) {
   EXPECT_EQ(record.Entry.size(), 262u);
 }
 
+// Bytes a name could act with show as "_": the board's colour codes, ANSI
+// sequences and control bytes. Everything else, CP437 included, stays.
+TEST(MakeEntry, NamesActOnNothing) {
+  struct Case {
+    std::string name, display;
+  } const cases[] = {
+      {"\x1B[2J\x1B[31mRED.ZIP", "_[2J_[31MRED.ZIP"},  // ESC sequences
+      {std::string("A\0B.ZIP", 7), "     A_B.ZIP"},      // NUL
+      {"TAB\tIT.ZIP", "  TAB_IT.ZIP"},
+      {"BEL\x07.ZIP", "    BEL_.ZIP"},
+      {"DEL\x7F.ZIP", "    DEL_.ZIP"},
+      {"\x01\x1F\x20\x7E", "        __ ~"},
+      {"@X4FRED.ZIP", " _X4FRED.ZIP"},
+      {"@x1e.zip", "    _X1E.ZIP"},          // judged after the upper-casing
+      {"@Xa1", "        _XA1"},
+      {"NAME@X4", "     NAME@X4"},            // cut short by the name's end
+      {"NAME@X1", "     NAME@X1"},            // Klor1 after it makes "@X1@": no code
+      {"@@X1F.ZIP", "   @_X1F.ZIP"},          // the second "@" begins the code
+      {"@X0@X0F", "     @X0_X0F"},
+      {"@X0G.ZIP", "    @X0G.ZIP"},           // no hexadecimal digit
+      {"@x1g", "        @X1G"},
+      {"@ X1F", "       @ X1F"},
+      {"A@X1F@X2E@X3D", "A_X1F_X2E_X3D"},
+      {"\x80\x82\xE1\xFF.ZIP", "    \x80\x82\xE1\xFF.ZIP"},  // CP437 letters stay
+      {"\x9B" "2J.ZIP", "     \x9B" "2J.ZIP"},                   // 0x9B is a CP437 letter here
+      {"LONGER\x1BNAME.ZIP", "LONGER_NAME.ZIP"},
+      {std::string(254, 'a') + "\x1B", std::string(254, 'A') + "_"},
+  };
+  const Config config = UsualColours();
+  for (const Case& c : cases) {
+    UploadRecord record;
+    MakeEntryOfName(c.name, config, record);
+    EXPECT_EQ(record.Entry, Cell(c.display)) << "name: " << testing::PrintToString(c.name);
+    EXPECT_EQ(InCell(c.name), c.display) << "the tests' model, name: " << testing::PrintToString(c.name);
+  }
+}
+
+// The name is stored a word of eight (or four, or one) at a time, the last
+// word over the one before it: a byte to disarm shows at every place of
+// every length, and only there.
+TEST(MakeEntry, DisarmsAtEveryPlaceOfTheWords) {
+  const Config config = UsualColours();
+  for (size_t length = 1; length <= 26; ++length) {
+    for (size_t at = 0; at < length; ++at) {
+      for (const std::string_view bad : {std::string_view("\0", 1), std::string_view("\x1F"), std::string_view("\x7F"),
+                                         std::string_view("@"), std::string_view("@x9f"), std::string_view("@XB")}) {
+        std::string name(length, 'q');
+        name.replace(at, std::min(bad.size(), length - at), bad.substr(0, length - at));
+        UploadRecord record;
+        MakeEntryOfName(name, config, record);
+        ASSERT_EQ(record.Entry, Cell(InCell(name))) << "name: " << testing::PrintToString(name);
+      }
+    }
+  }
+}
+
+TEST(MakeEntry, TheNameOfALineKeepsItsFirst255) {
+  const Config config = UsualColours();
+  for (const size_t length : {size_t{254}, size_t{255}, size_t{256}, size_t{300}}) {
+    UploadRecord record;
+    MakeEntry("C:\\UP\\" + std::string(length, 'n'), config, record);
+    EXPECT_EQ(record.Entry, Cell(std::string(std::min<size_t>(length, 255), 'N'))) << length;
+  }
+}
+
 // The reading pass as the list stage drives it: read until the record marked
 // last, counting the lines.
 struct Pass {
@@ -153,10 +220,12 @@ TEST(ReadingPass, OneRecordPerLineWithAName) {
       {"Ctrl-Z first", "\x1A" "C:\\UP\\A.ZIP\r\n", {}},
       {"Ctrl-Z ends the file", "C:\\UP\\A.ZIP\r\n\x1A" "C:\\UP\\B.ZIP\r\n", {"       A.ZIP"}},
       {"Ctrl-Z inside a line", "C:\\UP\\A.ZIP\x1A" "C:\\UP\\B.ZIP\r\n", {"       A.ZIP"}},
-      {"line beyond 255 cut by the reader", "C:\\" + std::string(300, 'a') + "\r\nC:\\UP\\B.ZIP\r\n",
-       {std::string(252, 'A'), "       B.ZIP"}},
-      {"a line of 255 whose name lies beyond the cut", "C:\\" + std::string(300, 'a') + "\\N.ZIP\r\nC:\\UP\\B.ZIP\r\n",
-       {std::string(252, 'A'), "       B.ZIP"}},
+      {"a name beyond 255 keeps its first 255", "C:\\" + std::string(300, 'a') + "\r\nC:\\UP\\B.ZIP\r\n",
+       {std::string(255, 'A'), "       B.ZIP"}},
+      {"a name after the line's first 255", "C:\\" + std::string(300, 'a') + "\\N.ZIP\r\nC:\\UP\\B.ZIP\r\n",
+       {"       N.ZIP", "       B.ZIP"}},
+      {"255 blanks before the name's first visible byte", "C:\\UP\\" + std::string(255, ' ') + "A\r\nC:\\UP\\B.ZIP\r\n",
+       {"       B.ZIP"}},
       {"255 lines", Numbered(255, "\r\n"), NumberedNames(255)},
       {"256 lines", Numbered(256, "\r\n"), NumberedNames(256)},
       {"300 lines", Numbered(300, "\r\n"), NumberedNames(300)},
@@ -171,6 +240,69 @@ TEST(ReadingPass, OneRecordPerLineWithAName) {
     ASSERT_EQ(pass.records.size(), c.names.size());
     for (size_t i = 0; i < c.names.size(); ++i)
       EXPECT_EQ(pass.records[i].Entry, Cell(c.names[i])) << "record " << i + 1;
+  }
+}
+
+// The bare name is cut from the whole line, however many read blocks it
+// crosses. `edge` is where the first read block ends.
+TEST(ReadingPass, TheNameOfALineAcrossReadBlocks) {
+  const size_t edge = kTextBufferSize;
+  // A line of blanks (no upload) that ends `before` bytes ahead of the edge.
+  auto filler = [](size_t before) { return std::string(kTextBufferSize - before - 1, ' ') + "\n"; };
+  // 302 characters.
+  const std::string deep = "/home/bbs/" + std::string(262, 'd') + "/incoming/2024/" + "deep-upload.tgz";
+  struct Case {
+    const char* what;
+    std::string files;
+    std::vector<std::string> names;  // bare names, as in FILES
+  } const cases[] = {
+      {"a deep path of 302 characters", deep + "\r\n", {"deep-upload.tgz"}},
+      {"a deep path across the edge", filler(150) + deep + "\r\n", {"deep-upload.tgz"}},
+      {"a line longer than a block, its name at the end",
+       "C:\\" + std::string(edge + 100, 'd') + "\\LAST.ZIP\r\nC:\\UP\\B.ZIP\r\n", {"LAST.ZIP", "B.ZIP"}},
+      {"a line of three blocks without a separator", std::string(3 * edge, 'a') + "\r\n", {std::string(255, 'a')}},
+      {"a name across the edge", filler(4) + "C:\\UP\\NAME.ZIP\r\n", {"NAME.ZIP"}},
+      {"a separator last in the block", filler(7) + "C:\\UP\\" + "N.ZIP\r\n", {"N.ZIP"}},
+      {"a separator first in the next block", filler(6) + "C:\\UP\\" + "N.ZIP\r\n", {"N.ZIP"}},
+      {"a name of 300 across the edge", filler(100) + "C:\\UP\\" + std::string(300, 'n') + "\r\n",
+       {std::string(255, 'n')}},
+      {"a drive across the edge", filler(1) + "C:GAME.ZIP\r\n", {"GAME.ZIP"}},
+      {"a drive last in the block", filler(2) + "C:GAME.ZIP\r\n", {"GAME.ZIP"}},
+      {"a drive and 300 characters across the edge", filler(1) + "c:" + std::string(300, 'n') + "\r\n",
+       {std::string(255, 'n')}},
+      {"a drive's look first in the next block is no drive", filler(2) + "UPC:GAME.ZIP\r\n", {"UPC:GAME.ZIP"}},
+      {"a separator in the first block and none after", "C:\\" + std::string(edge + 5, 'e') + "\r\n",
+       {std::string(255, 'e')}},
+      {"blanks across the edge are no upload", filler(3) + "C:\\UP\\    \r\nC:\\UP\\B.ZIP", {"B.ZIP"}},
+      {"a CR last in the block", std::string(edge - 1, 'c') + "\r\nC:\\UP\\B.ZIP", {std::string(255, 'c'), "B.ZIP"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    WriteFile(dir / "FILES.3", c.files);
+    const Pass pass = ReadPass(dir / "FILES.3");
+    ASSERT_EQ(pass.records.size(), c.names.size());
+    for (size_t i = 0; i < c.names.size(); ++i)
+      EXPECT_EQ(pass.records[i].Entry, Cell(InCell(c.names[i]))) << "record " << i + 1;
+  }
+}
+
+// A line of 10 MB is read through the block buffer: what is kept of it never
+// grows beyond the name's 255 characters and a drive.
+TEST(ReadName, ATenMegabyteLineIsNeverHeldWhole) {
+  TempDir dir;
+  for (const std::string& line : {"C:\\" + std::string(10'000'000, 'x') + "\\TENMEG.ZIP",
+                                  "C:" + std::string(10'000'000, 'x') + "TENMEG.ZIP"}) {
+    WriteFile(dir / "FILES.3", line + "\r\nC:\\UP\\B.ZIP\r\n");
+    TestDisk disk;
+    TextReader reader;
+    ASSERT_EQ(OpenReader(disk, dir / "FILES.3", reader), platform::kOk);
+    std::string scratch;
+    const std::string first(ReadName(reader, scratch));
+    EXPECT_EQ(first, line[2] == '\\' ? "TENMEG.ZIP" : std::string(255, 'x'));
+    EXPECT_LE(scratch.capacity(), 4 * kNameCapacity);
+    EXPECT_EQ(ReadName(reader, scratch), "B.ZIP");
+    EXPECT_LE(scratch.capacity(), 4 * kNameCapacity);
   }
 }
 

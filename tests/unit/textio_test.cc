@@ -1,10 +1,12 @@
-// The line reader: a view of the buffer where a line stands whole in it must
-// read exactly as the copying reader, across block edges too.
+// The line reader: a line read in pieces, views of the buffer, must read
+// exactly as the copying reader, across block edges too.
 #include "util/textio.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,18 +20,29 @@ struct Line {
   bool at_end = false;
 };
 
-std::vector<Line> ReadAll(const std::string& name, bool view, size_t capacity) {
+// Every line of a file, copied whole or joined from its pieces; `pieces`
+// counts the pieces of the longest line.
+std::vector<Line> ReadAll(const std::string& name, bool in_pieces, size_t* pieces = nullptr) {
   TestDisk disk;
   TextReader reader;
   EXPECT_EQ(OpenReader(disk, name, reader), platform::kOk);
   std::vector<Line> lines;
-  std::string scratch;
+  size_t longest = 0;
   do {
     Line line;
-    if (view) {
-      line.text = std::string(ReadLineView(reader, scratch, capacity));
+    if (in_pieces) {
+      size_t count = 0;
+      for (LinePiece piece{};;) {
+        piece = ReadLinePiece(reader);
+        EXPECT_LE(piece.bytes.size(), kTextBufferSize);
+        line.text.append(piece.bytes);
+        ++count;
+        if (piece.last) break;
+      }
+      if (pieces != nullptr && line.text.size() >= longest) *pieces = count;
+      longest = std::max(longest, line.text.size());
     } else {
-      ReadLine(reader, line.text, capacity);
+      ReadLine(reader, line.text, SIZE_MAX);
     }
     line.at_end = AtEnd(reader);
     lines.push_back(line);
@@ -50,33 +63,36 @@ std::string MixedLines() {
   return text;
 }
 
-TEST(ReadLineView, ReadsAsReadLineDoes) {
+TEST(ReadLinePiece, ReadsAsReadLineDoes) {
   TempDir dir;
   const std::string block_edge(kTextBufferSize - 1, 'x');
   struct Case {
     const char* what;
     std::string bytes;
+    size_t pieces;  // of the longest line (the last of them when several are as long)
   } const cases[] = {
-      {"mixed lines over several blocks", MixedLines()},
-      {"CR last in a block, LF first in the next", block_edge + "\r\nNEXT\r\n"},
-      {"CR last in a block, no LF after it", block_edge + "\rNEXT"},
-      {"a line across the block edge", std::string(kTextBufferSize - 5, 'y') + "\r\n" + std::string(40, 'z') + "\r\n"},
-      {"a line longer than a block", std::string(3 * kTextBufferSize, 'w') + "\r\nLAST"},
-      {"Ctrl-Z right at the block edge", block_edge + "\r\x1A" "AFTER"},
-      {"empty", ""},
+      {"mixed lines over several blocks", MixedLines(), 1},
+      {"CR last in a block, LF first in the next", block_edge + "\r\nNEXT\r\n", 2},
+      {"CR last in a block, no LF after it", block_edge + "\rNEXT", 2},
+      {"a line across the block edge",
+       std::string(kTextBufferSize - 5, 'y') + "\r\n" + std::string(40, 'z') + "\r\n", 1},
+      {"a line of the whole block", std::string(kTextBufferSize - 2, 'v') + "\r\nLAST", 1},
+      {"a line longer than a block", std::string(3 * kTextBufferSize, 'w') + "\r\nLAST", 4},
+      {"Ctrl-Z right at the block edge", block_edge + "\r\x1A" "AFTER", 2},
+      {"empty", "", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteFile(dir / "FILES.3", c.bytes);
-    for (const size_t capacity : {size_t{0}, size_t{70}, size_t{255}, kTextBufferSize * 4}) {
-      const std::vector<Line> copied = ReadAll(dir / "FILES.3", false, capacity);
-      const std::vector<Line> viewed = ReadAll(dir / "FILES.3", true, capacity);
-      ASSERT_EQ(viewed.size(), copied.size()) << "capacity " << capacity;
-      for (size_t i = 0; i < copied.size(); ++i) {
-        ASSERT_EQ(viewed[i].text, copied[i].text) << "line " << i + 1 << ", capacity " << capacity;
-        ASSERT_EQ(viewed[i].at_end, copied[i].at_end) << "line " << i + 1 << ", capacity " << capacity;
-      }
+    const std::vector<Line> copied = ReadAll(dir / "FILES.3", false);
+    size_t pieces = 0;
+    const std::vector<Line> joined = ReadAll(dir / "FILES.3", true, &pieces);
+    ASSERT_EQ(joined.size(), copied.size());
+    for (size_t i = 0; i < copied.size(); ++i) {
+      ASSERT_EQ(joined[i].text, copied[i].text) << "line " << i + 1;
+      ASSERT_EQ(joined[i].at_end, copied[i].at_end) << "line " << i + 1;
     }
+    EXPECT_EQ(pieces, c.pieces);
   }
 }
 
