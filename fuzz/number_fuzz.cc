@@ -42,14 +42,14 @@ void CheckRange(std::string_view word, int64_t min, int64_t max) {
   FUZZ_CHECK(parsed == fuzz::ModelNumber(word, min, max));
   NumberScan scan;
   for (char c : word) Feed(scan, c);
-  FUZZ_CHECK(Finish(scan, min, max) == parsed);
+  FUZZ_CHECK(ScannedValue(scan, min, max) == parsed);
   // Fed in two runs, as a word that a refill of the reader cuts in two.
   for (size_t split : {size_t{1}, word.size() / 2, word.size() > 0 ? word.size() - 1 : 0}) {
     split = std::min(split, word.size());
     NumberScan runs;
     Feed(runs, word.substr(0, split));
     Feed(runs, word.substr(split));
-    FUZZ_CHECK(Finish(runs, min, max) == parsed);
+    FUZZ_CHECK(ScannedValue(runs, min, max) == parsed);
   }
   if (!parsed) return;
   FUZZ_CHECK(*parsed >= min && *parsed <= max);

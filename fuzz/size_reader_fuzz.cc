@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     platform::DiskHandle disk_handle = platform::NewDisk();
     platform::Disk& disk = *disk_handle;
-    error = ReadSizeTotal(disk, path, total);
+    const Outcome end = ReadSizeTotal(disk, path, total);
+    error = end ? end->exit_code : 0;
   }
   FUZZ_CHECK(fuzz::MemOpenCount() == 0);  // the disk let go of every descriptor
   FUZZ_CHECK(error == 0);

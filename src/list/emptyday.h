@@ -15,5 +15,5 @@ std::string StripCodes(std::string_view text);
 
 // Writes the new UPLOADS.<n> for a day without uploads, as a sealed
 // replacement for the run to put in place.
-Outcome WriteEmptyDayList(platform::Disk& disk, const Config& config, std::string_view conference_text,
+[[nodiscard]] Outcome WriteEmptyDayList(platform::Disk& disk, const Config& config, std::string_view conference_text,
                           platform::FileHandle& list);

@@ -1,6 +1,5 @@
 #include "list/layout.h"
 
-#include "list/emptyday.h"
 #include "list/sizes.h"
 
 namespace {
@@ -91,28 +90,23 @@ void CompleteRow(ListBox& box) {
 }
 
 Outcome WriteUploadList(platform::Disk& disk, const Config& config, std::string_view conference_text,
-                        uint64_t& entries, platform::FileHandle& list) {
-  const std::string ct(conference_text);
-  TextReader reader;
-  if (const int err = platform::OpenInput(disk, "FILES." + ct, reader.file); err != platform::kOk)
-    return RuntimeError(err, site::kFilesOpen);
+                        TextReader& files, uint64_t& entries, platform::FileHandle& list) {
   ListBox box;
   UploadRecord record;
   std::string scratch;
   uint64_t listed = 0;
-  while (ReadUpload(reader, config, scratch, record)) {
+  while (ReadUpload(files, config, scratch, record)) {
     if (auto end = WriteCell(disk, config, conference_text, box, record)) return end;
     if (box.writer.error != 0) return RuntimeError(box.writer.error, site::kListWrite);
     ++listed;
   }
-  if (reader.error != 0) return RuntimeError(reader.error, site::kFilesRead);
-  platform::Close(reader.file);
+  if (files.error != 0) return RuntimeError(files.error, site::kFilesRead);
+  platform::Close(files.file);
   entries = listed;
-  if (listed == 0) return WriteEmptyDayList(disk, config, conference_text, list);
+  if (listed == 0) return std::nullopt;
 
   SizeTotal total;
-  if (const int err = ReadSizeTotal(disk, "SIZE." + ct, total); err != platform::kOk)
-    return RuntimeError(err, err == platform::kReadFault ? site::kSizesRead : site::kSizesOpen);
+  if (auto end = ReadSizeTotal(disk, "SIZE." + std::string(conference_text), total)) return end;
   const std::string size_text = SizeText(total);
   if (box.column != 0) CompleteRow(box);
   Put(box.writer, CreditRule(config, kBottomLeft, kBottomRight));

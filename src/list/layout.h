@@ -31,14 +31,14 @@ std::string TotalLine(const Config& config, std::string_view size_text);
 
 // Creates UPLOADS.<n> (under a temporary name until it is complete) and writes
 // the title line and the empty line after it. A failure ends the run.
-Outcome WriteListHeader(platform::Disk& disk, const Config& config, std::string_view conference_text,
+[[nodiscard]] Outcome WriteListHeader(platform::Disk& disk, const Config& config, std::string_view conference_text,
                         TextWriter& writer);
 
 // Makes the writer's file whole once all is written and hands it over as
 // `list`, sealed but not yet in place of UPLOADS.<n>; any failure of a write
 // or the flush ends the run and leaves no partial list (the writer's file is
 // released, and with it the unfinished replacement).
-Outcome SealList(TextWriter& writer, platform::FileHandle& list);
+[[nodiscard]] Outcome SealList(TextWriter& writer, platform::FileHandle& list);
 
 // The box as it is being written.
 struct ListBox {
@@ -51,7 +51,7 @@ struct ListBox {
 
 // Creates the list file with the first record and writes what stands above
 // the first row.
-Outcome StartBox(platform::Disk& disk, const Config& config, std::string_view conference_text, ListBox& box);
+[[nodiscard]] Outcome StartBox(platform::Disk& disk, const Config& config, std::string_view conference_text, ListBox& box);
 
 // Ends a last row of one to three cells: blanks to the width of a full row
 // and the right edge, counted on the assumption of four-character colour
@@ -62,7 +62,7 @@ void CompleteRow(ListBox& box);
 // Places one record's cell in the box.
 // Inline: an empty Outcome returned from a call per cell goes through memory
 // and costs a stall each time.
-inline Outcome WriteCell(platform::Disk& disk, const Config& config, std::string_view conference_text,
+[[nodiscard]] inline Outcome WriteCell(platform::Disk& disk, const Config& config, std::string_view conference_text,
                          ListBox& box, const UploadRecord& record) {
   if (!box.started) {
     if (auto end = StartBox(disk, config, conference_text, box)) return end;
@@ -79,11 +79,11 @@ inline Outcome WriteCell(platform::Disk& disk, const Config& config, std::string
   return std::nullopt;
 }
 
-// The list stage: reads FILES.<n> and SIZE.<n> and writes the new UPLOADS.<n>
-// as a sealed replacement, `list`, for the run to put in place. `entries` is
-// the number of files listed; a FILES.<n> without any upload gets the
-// empty-day list instead (SIZE.<n> is then not read). Either work file
-// refused by platform::OpenInput, or failing to read, ends the run; a
-// missing SIZE.<n> sums to 0.
-Outcome WriteUploadList(platform::Disk& disk, const Config& config, std::string_view conference_text,
-                        uint64_t& entries, platform::FileHandle& list);
+// The list stage: reads the uploads from FILES.<n>, opened as `files`, and
+// SIZE.<n>, and writes the new UPLOADS.<n> as a sealed replacement, `list`,
+// for the run to put in place. `entries` is the number of files listed; with
+// none, nothing is written and SIZE.<n> is not read. A failed read of either,
+// or a SIZE.<n> refused by platform::OpenInput, ends the run; a missing
+// SIZE.<n> sums to 0.
+[[nodiscard]] Outcome WriteUploadList(platform::Disk& disk, const Config& config, std::string_view conference_text,
+                                      TextReader& files, uint64_t& entries, platform::FileHandle& list);

@@ -29,7 +29,7 @@ int64_t ReadOneSize(TextReader& r) {
     Feed(scan, std::string_view(data + r.pos, i - r.pos));
     r.pos = i;
   } while (r.pos == r.len && Refill(r));
-  return Finish(scan, INT64_MIN, INT64_MAX).value_or(0);
+  return ScannedValue(scan, INT64_MIN, INT64_MAX).value_or(0);
 }
 
 // How many of the eight bytes of a word, from its first, are decimal digits.
@@ -96,18 +96,19 @@ void SumPlainLines(TextReader& r, SizeTotal& total) {
 
 }  // namespace
 
-int ReadSizeTotal(platform::Disk& disk, std::string_view name, SizeTotal& total) {
+Outcome ReadSizeTotal(platform::Disk& disk, std::string_view name, SizeTotal& total) {
   total = {};
   TextReader reader;
   if (const int err = platform::OpenInput(disk, name, reader.file); err != platform::kOk)
-    return err == platform::kFileNotFound ? platform::kOk : err;
+    return err == platform::kFileNotFound ? std::nullopt : Outcome(RuntimeError(err, site::kSizesOpen));
   do {
     SumPlainLines(reader, total);
     Add(total, ReadOneSize(reader));
     SkipLine(reader);
   } while (!AtEnd(reader));
   platform::Close(reader.file);
-  return reader.error;
+  if (reader.error != 0) return RuntimeError(reader.error, site::kSizesRead);
+  return std::nullopt;
 }
 
 std::string FormatThousands(const SizeTotal& value) {

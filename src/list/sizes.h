@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "util/ending.h"
 
 // A sum of 64-bit sizes that never wraps: a 128-bit two's-complement value,
 // high * 2^64 + low. A file would need 2^63 lines to fill it.
@@ -32,10 +33,10 @@ inline SizeTotal TotalOf(int64_t value) {
 
 // Sums the first word of every line of the named work file into `total`. A
 // word that is no number adds 0; a missing file, or a directory, FIFO or
-// device in its place, sums to 0. Returns 0, or the error number that ends
-// the run: 5 for a file this user may not read (or a link the rules of
-// platform::OpenInput refuse), 100 for a failed read.
-int ReadSizeTotal(platform::Disk& disk, std::string_view name, SizeTotal& total);
+// device in its place, sums to 0. A file this user may not read (or a link
+// the rules of platform::OpenInput refuse) ends the run at the open, a
+// failed read at the read.
+[[nodiscard]] Outcome ReadSizeTotal(platform::Disk& disk, std::string_view name, SizeTotal& total);
 
 // The decimal digits in groups of three, joined by "."; the sign in front.
 std::string FormatThousands(const SizeTotal& value);

@@ -4,6 +4,22 @@
 
 #include "util/number.h"
 
+ConferenceCheck CheckConference(std::string_view argument, const BoardInfo& board) {
+  ConferenceCheck check;
+  size_t i = 0;
+  while (i < argument.size() && argument[i] == ' ') ++i;
+  const std::optional<int64_t> number = ParseNumber(argument.substr(i), INT32_MIN, INT32_MAX);
+  if (!number) {
+    check.shown = argument;
+    return check;
+  }
+  check.number = static_cast<int32_t>(*number);
+  check.accepted = check.number >= 0 && check.number <= board.HighConference;
+  char digits[24];
+  check.shown = DecimalText(check.number, digits);
+  return check;
+}
+
 namespace {
 
 // One number of a list or range, by the rule of a single conference.
@@ -101,4 +117,9 @@ Outcome ListedConferences(platform::Disk& disk, int32_t high_conference, std::ve
   std::sort(numbers.begin(), numbers.end());
   numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
   return std::nullopt;
+}
+
+std::string ConferenceText(int32_t conference) {
+  char digits[24];
+  return std::string(DecimalText(conference, digits));
 }

@@ -10,6 +10,16 @@
 #include "settings/board.h"
 #include "util/ending.h"
 
+// The conference the command line asks for, and whether the board has it.
+struct ConferenceCheck {
+  int32_t number = 0;     // the conference, as its files are named
+  bool accepted = false;  // a number from 0 to the highest conference
+  std::string shown;      // for the message: the number in decimal, or the argument as given
+};
+// The argument must be a number in ConvertNumber's form within 32 bits, from 0
+// to HighConference; anything else is refused.
+ConferenceCheck CheckConference(std::string_view argument, const BoardInfo& board);
+
 // What the argument names.
 struct ConferenceSelection {
   bool accepted = false;         // every conference it names is one of the board's
@@ -27,9 +37,12 @@ ConferenceSelection SelectConferences(std::string_view argument, const BoardInfo
 // For ALL: the conferences from 0 to the highest that have a FILES.<k> (a
 // file, in any case of its name), ascending, from one listing of the list
 // directory, whatever the highest.
-Outcome ListedConferences(platform::Disk& disk, int32_t high_conference, std::vector<int32_t>& numbers);
+[[nodiscard]] Outcome ListedConferences(platform::Disk& disk, int32_t high_conference, std::vector<int32_t>& numbers);
 
 // The conference number of a work or list file's name: `stem` in any case and
 // the decimal text of a number from 0 on, as the names are formed (no zeros
 // in front); false for any other name.
 bool NumberedName(std::string_view name, std::string_view stem, int64_t& number);
+
+// The decimal text of a conference number, the extension of its file names.
+std::string ConferenceText(int32_t conference);

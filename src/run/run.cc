@@ -4,58 +4,13 @@
 #include <cstdio>
 #include <new>
 
-#include "list/emptyday.h"
-#include "list/layout.h"
+#include "list/conference_list.h"
 #include "run/conferences.h"
 #include "run/status.h"
 #include "settings/board.h"
 #include "settings/config.h"
-#include "util/files.h"
+#include "run/sweep.h"
 #include "util/number.h"
-
-Outcome SweepOldLists(platform::Disk& disk, int32_t high_conference, const std::vector<int32_t>& kept,
-                      OldLists& kept_lists) {
-  kept_lists.clear();
-  if (high_conference < 0) return std::nullopt;
-  std::vector<std::string> names;
-  if (const int err = platform::ListDirectory(disk, names); err != platform::kOk)
-    return RuntimeError(err, site::kSweepList);
-  // Every entry whose name is a swept name in any case: a board under a DOS
-  // emulator may have left Uploads.4 beside uploads.4. In ascending order.
-  OldLists lists;
-  for (std::string& name : names) {
-    int64_t number = 0;
-    if (!NumberedName(name, "UPLOADS.", number) || number > high_conference) continue;
-    const bool keep = std::find(kept.begin(), kept.end(), number) != kept.end();
-    (keep ? kept_lists : lists).emplace_back(number, std::move(name));
-  }
-  for (const auto& list : kept_lists)
-    if (platform::Look(disk, list.second) == platform::Standing::kReadOnlyFile)
-      return RuntimeError(platform::kAccessDenied, site::kListCreate);
-  std::sort(lists.begin(), lists.end());
-  std::sort(kept_lists.begin(), kept_lists.end());
-  for (const auto& list : lists)
-    if (auto end = DeleteIfExists(disk, list.second)) return end;
-  return std::nullopt;
-}
-
-Outcome PlaceNewList(platform::Disk& disk, int32_t conference, platform::FileHandle& list,
-                     const OldLists& old_lists) {
-  const std::string name = "UPLOADS." + ConferenceText(conference);
-  if (const int err = platform::PlaceReplacement(list); err != platform::kOk)
-    return RuntimeError(err, site::kListClose);
-  for (const auto& old : old_lists) {
-    // Where the file system ignores case, the other spelling is the new list.
-    if (old.first != conference || old.second == name || platform::SameFile(disk, old.second, name)) continue;
-    if (auto end = DeleteIfExists(disk, old.second)) return end;
-  }
-  return std::nullopt;
-}
-
-std::string ConferenceText(int32_t conference) {
-  char digits[24];
-  return std::string(DecimalText(conference, digits));
-}
 
 Outcome ConfigStage(Screen& s, platform::Disk& disk, std::string_view name, Config& config) {
   ConfigReading reading;
@@ -127,15 +82,6 @@ std::optional<std::string> CommandLineInfo(const std::vector<std::string>& args)
 }
 
 namespace {
-
-// One conference's new list, the list of its uploads or the empty day, sealed.
-Outcome WriteConferenceList(platform::Disk& disk, const Config& config, const std::string& conference_text,
-                            uint64_t& entries, platform::FileHandle& list) {
-  const int files = ProbeInput(disk, "FILES." + conference_text);
-  if (files != platform::kOk && files != platform::kFileNotFound) return RuntimeError(files, site::kFilesOpen);
-  if (files == platform::kOk) return WriteUploadList(disk, config, conference_text, entries, list);
-  return WriteEmptyDayList(disk, config, conference_text, list);
-}
 
 Ending RunStages(const std::vector<std::string>& args, Console& console) {
   Screen& s = console.screen;
@@ -217,7 +163,7 @@ void ReportRuntimeError(Console& console, const Ending& end) {
   platform::WriteStdout(text);
   if (!platform::ShowsStandardOutput(*console.display)) return;
   // The line went to the screen's own terminal; the model follows it.
-  Write(console.screen, line);
+  WriteText(console.screen, line);
   LineEnd(console.screen);
   ClearChanges(console.screen);
 }

@@ -26,35 +26,14 @@ void Present(Console& console);
 // The configuration stage: reads the file, enters `Path` and checks the
 // nine values. Shows what is wrong and ends the run with 1, or with the
 // error number of a failed read.
-Outcome ConfigStage(Screen& screen, platform::Disk& disk, std::string_view name, Config& config);
+[[nodiscard]] Outcome ConfigStage(Screen& screen, platform::Disk& disk, std::string_view name, Config& config);
 
 // The board stage: reads PCBOARD.DAT, shows rows 4 and 5 and checks the
 // conferences asked for (see SelectConferences); anything but conferences of
 // the board ends the run with 2. `conferences` ascending, each once; for ALL
 // those that have a FILES.<k>, possibly none.
-Outcome BoardStage(Screen& screen, platform::Disk& disk, const Config& config, std::string_view argument,
+[[nodiscard]] Outcome BoardStage(Screen& screen, platform::Disk& disk, const Config& config, std::string_view argument,
                    BoardInfo& board, std::vector<int32_t>& conferences);
-
-// Old lists of the list directory by conference number, ascending: each
-// number with every spelling of its name that stands there.
-using OldLists = std::vector<std::pair<int64_t, std::string>>;
-
-// Erases the old lists of the conferences from 0 to the highest but those in
-// `kept` (UPLOADS.0 ... in any case of their names), in ascending order, from
-// one listing of the list directory; the kept conferences' old lists are left
-// in `kept_lists`. A read-only list of a kept conference ends the run with 5
-// before anything is erased: it would stand beside the new one.
-Outcome SweepOldLists(platform::Disk& disk, int32_t high_conference, const std::vector<int32_t>& kept,
-                      OldLists& kept_lists);
-
-// Puts a conference's sealed new list in place of the old list of exactly its
-// name in one step, then erases the other spellings of that name among
-// `old_lists`, so that a board that ignores case finds the new one.
-Outcome PlaceNewList(platform::Disk& disk, int32_t conference, platform::FileHandle& list,
-                     const OldLists& old_lists);
-
-// The decimal text of a conference number, the extension of its file names.
-std::string ConferenceText(int32_t conference);
 
 // What a lone --help, -h or /? (the usage) or --version asks for, as the
 // text for standard output; empty for any other command line, which runs.
@@ -63,7 +42,7 @@ std::optional<std::string> CommandLineInfo(const std::vector<std::string>& args)
 // The whole run from the command line's words to its end. Exit code 0 when
 // the run reached its end; an Ending with runtime_error set for a failed step,
 // 203 when memory ran out.
-Ending RunUploads(const std::vector<std::string>& args, Console& console);
+[[nodiscard]] Ending RunUploads(const std::vector<std::string>& args, Console& console);
 
 // "Runtime error NNN at XXXX:XXXX."
 std::string RuntimeErrorLine(const Ending& end);

@@ -24,7 +24,7 @@ constexpr std::array<std::string_view, 10> kConfigMessages = {
 void StatusBullet(Screen& s, int row) {
   SetColour(s, kLightBlue);
   GotoXY(s, 1, row);
-  Write(s, "\xFE ");
+  WriteText(s, "\xFE ");
   SetColour(s, kWhite);
 }
 
@@ -35,15 +35,15 @@ void ShowStart(Screen& s) {
   SetColour(s, kWhite);
   WriteCentered(s, kTitleText, 1);
   StatusBullet(s, 3);
-  Write(s, "Reading Config : ");
+  WriteText(s, "Reading Config : ");
 }
 
 void ShowArgumentError(Screen& s, size_t count) {
   SetColour(s, kLightRed);
   LineEnd(s);
-  Write(s, count == 0 ? "NO PARAMETERS GIVEN!" : count == 1 ? "TO FEW PARAMETERS!" : "TOO MANY PARAMETERS!");
+  WriteText(s, count == 0 ? "NO PARAMETERS GIVEN!" : count == 1 ? "TO FEW PARAMETERS!" : "TOO MANY PARAMETERS!");
   LineEnd(s);
-  Write(s, kUsageLine);
+  WriteText(s, kUsageLine);
   LineEnd(s);
   SetColour(s, kWhite);
 }
@@ -54,9 +54,9 @@ void ShowNoConfig(Screen& s) {
   WriteCentered(s, kTitleText, 1);
   LineEnd(s);
   SetColour(s, kLightBlue);
-  Write(s, "\xFE");
+  WriteText(s, "\xFE");
   SetColour(s, kLightRed);
-  Write(s, " NO CONFIG FILE FOUND ");
+  WriteText(s, " NO CONFIG FILE FOUND ");
   SetColour(s, kWhite);
   LineEnd(s);
 }
@@ -66,12 +66,12 @@ namespace {
 void ShowProblem(Screen& s, std::string_view text, std::string_view name) {
   LineEnd(s);
   SetColour(s, kLightBlue);
-  Write(s, "\xFE");
+  WriteText(s, "\xFE");
   SetColour(s, kLightRed);
-  Write(s, text);
-  Write(s, "[");
-  Write(s, name);
-  Write(s, "]");
+  WriteText(s, text);
+  WriteText(s, "[");
+  WriteText(s, name);
+  WriteText(s, "]");
   SetColour(s, kWhite);
   LineEnd(s);
 }
@@ -88,39 +88,39 @@ void ShowConfigErrors(Screen& s, const std::vector<int>& missing) {
   for (int number : missing) {
     GotoXY(s, 1, 4);
     SetColour(s, kLightBlue);
-    Write(s, "\xFE ");
+    WriteText(s, "\xFE ");
     SetColour(s, kYellow);
-    Write(s, shown == 0 ? "ERROR  \xAF" : "ERRORS \xAF");
+    WriteText(s, shown == 0 ? "ERROR  \xAF" : "ERRORS \xAF");
     GotoXY(s, 12, 4 + shown);
     SetColour(s, kRed);
-    Write(s, kConfigMessages[static_cast<size_t>(number)]);
+    WriteText(s, kConfigMessages[static_cast<size_t>(number)]);
     ++shown;
   }
 }
 
-void ShowConfigDone(Screen& s) { Write(s, "DONE"); }
+void ShowConfigDone(Screen& s) { WriteText(s, "DONE"); }
 
 void ShowBoard(Screen& s, const BoardInfo& board, uint64_t free_bytes) {
   StatusBullet(s, 4);
-  Write(s, "Memory available [");
-  Write(s, MemoryText(free_bytes));
-  Write(s, "Kb]");
+  WriteText(s, "Memory available [");
+  WriteText(s, MemoryText(free_bytes));
+  WriteText(s, "Kb]");
 
   StatusBullet(s, 5);
   std::string port = board.PortText;
   if (port.size() >= 5) port.erase(4, 1);
-  Write(s, port);
-  Write(s, " set at [");
-  Write(s, board.BaudText);
-  Write(s, "] baud rate ");
+  WriteText(s, port);
+  WriteText(s, " set at [");
+  WriteText(s, board.BaudText);
+  WriteText(s, "] baud rate ");
 }
 
 void ShowConferenceAccepted(Screen& s) { LineEnd(s); }
 
 void ShowInvalidConference(Screen& s, std::string_view shown) {
   SetColour(s, kLightRed);
-  Write(s, "\xAF INVALID CONFERENCE ");
-  Write(s, shown);
+  WriteText(s, "\xAF INVALID CONFERENCE ");
+  WriteText(s, shown);
   SetColour(s, kWhite);
 }
 
@@ -129,8 +129,8 @@ void ShowProcessing(Screen& s, int32_t high_conference) {
   std::string high(DecimalText(high_conference, field));
   if (high.size() < 3) high.insert(0, 3 - high.size(), ' ');
   StatusBullet(s, 6);
-  Write(s, "Processing file[s] : ");
-  Write(s, "\xAF Reading [" + high + "] conferences");
+  WriteText(s, "Processing file[s] : ");
+  WriteText(s, "\xAF Reading [" + high + "] conferences");
 }
 
 namespace {
@@ -138,9 +138,9 @@ namespace {
 // column 79, so that the cursor does not wrap).
 void ShowRow7(Screen& s, const std::string& text, RowRest rest) {
   StatusBullet(s, 7);
-  Write(s, text);
+  WriteText(s, text);
   if (rest == RowRest::kCleared && s.row == 7 && s.column < kScreenColumns)
-    Write(s, std::string(static_cast<size_t>(kScreenColumns - s.column), ' '));
+    WriteText(s, std::string(static_cast<size_t>(kScreenColumns - s.column), ' '));
 }
 }  // namespace
 
@@ -164,7 +164,7 @@ void ShowBoardDone(Screen& s, uint64_t uploads, size_t conferences) {
 
 void ShowComplete(Screen& s) {
   StatusBullet(s, 9);
-  Write(s, "Process Complete");
+  WriteText(s, "Process Complete");
   SetColour(s, kWhite);
   LineEnd(s);
   LineEnd(s);

@@ -55,7 +55,7 @@ void GotoXY(Screen& s, int column, int row) {
 
 void SetColour(Screen& s, int colour) { s.colour = static_cast<uint8_t>(colour & 0x0F); }
 
-void Write(Screen& s, std::string_view text) {
+void WriteText(Screen& s, std::string_view text) {
   for (char c : text) {
     At(s, s.column, s.row) = Cell{static_cast<uint8_t>(c), s.colour};
     MarkDirty(s, s.column, s.row);
@@ -72,7 +72,7 @@ void LineEnd(Screen& s) { NextRow(s); }
 void WriteCentered(Screen& s, std::string_view text, int row) {
   const int column = (kScreenColumns - static_cast<int>(text.size())) / 2;
   if (column >= 1 && column <= kScreenColumns && row >= 1 && row <= kScreenRows) GotoXY(s, column, row);
-  Write(s, text);
+  WriteText(s, text);
 }
 
 void ClearChanges(Screen& s) {

@@ -41,7 +41,7 @@ void GotoXY(Screen& screen, int column, int row);
 void SetColour(Screen& screen, int colour);
 // Writes bytes from the cursor; each byte is a glyph, control bytes included.
 // At the right edge the text goes on at column 1 of the next row.
-void Write(Screen& screen, std::string_view text);
+void WriteText(Screen& screen, std::string_view text);
 // Cursor to column 1 of the next row; on the last row the screen scrolls up.
 void LineEnd(Screen& screen);
 // Marks everything as shown: after a display has drawn the changes, or for

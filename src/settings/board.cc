@@ -27,22 +27,6 @@ BoardInfo ReadBoardFile(platform::Disk& disk, const Config& config) {
   return board;
 }
 
-ConferenceCheck CheckConference(std::string_view argument, const BoardInfo& board) {
-  ConferenceCheck check;
-  size_t i = 0;
-  while (i < argument.size() && argument[i] == ' ') ++i;
-  const std::optional<int64_t> number = ParseNumber(argument.substr(i), INT32_MIN, INT32_MAX);
-  if (!number) {
-    check.shown = argument;
-    return check;
-  }
-  check.number = static_cast<int32_t>(*number);
-  check.accepted = check.number >= 0 && check.number <= board.HighConference;
-  char digits[24];
-  check.shown = DecimalText(check.number, digits);
-  return check;
-}
-
 int32_t ConvertNumber(std::string_view text) {
   size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;

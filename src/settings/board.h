@@ -28,16 +28,6 @@ std::string BoardFileName(const Config& config);
 // empty lines, so the highest conference is then 0.
 BoardInfo ReadBoardFile(platform::Disk& disk, const Config& config);
 
-// The conference the command line asks for, and whether the board has it.
-struct ConferenceCheck {
-  int32_t number = 0;     // the conference, as its files are named
-  bool accepted = false;  // a number from 0 to the highest conference
-  std::string shown;      // for the message: the number in decimal, or the argument as given
-};
-// The argument must be a number in ConvertNumber's form within 32 bits, from 0
-// to HighConference; anything else is refused.
-ConferenceCheck CheckConference(std::string_view argument, const BoardInfo& board);
-
 // A number of PCBOARD.DAT or the command line: blanks in front, an optional
 // sign, decimal digits or "$" and hexadecimal digits, nothing behind. Anything
 // else, or a value beyond 32 bits, is 0.

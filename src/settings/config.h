@@ -40,7 +40,7 @@ struct ConfigReading {
 // Reads the configuration file named `name`. A missing file, or anything but
 // a regular file, is `found` false; a regular file this user may not read,
 // or a failed read, ends the run.
-Outcome ReadConfig(platform::Disk& disk, std::string_view name, ConfigReading& reading);
+[[nodiscard]] Outcome ReadConfig(platform::Disk& disk, std::string_view name, ConfigReading& reading);
 
 // Makes `Path` the current directory of the disk: its drive first when the
 // second character is ":", then the directory unless the value is the drive

@@ -80,7 +80,7 @@ void Feed(NumberScan& s, std::string_view bytes) {
   for (; i < bytes.size() && s.state != NumberScan::State::kBad; ++i) Feed(s, bytes[i]);
 }
 
-std::optional<int64_t> Finish(const NumberScan& s, int64_t min, int64_t max) {
+std::optional<int64_t> ScannedValue(const NumberScan& s, int64_t min, int64_t max) {
   using State = NumberScan::State;
   if (s.overflow || (s.state != State::kDecimal && s.state != State::kHex)) return std::nullopt;
   int64_t value = 0;
@@ -100,7 +100,7 @@ std::optional<int64_t> Finish(const NumberScan& s, int64_t min, int64_t max) {
 std::optional<int64_t> ParseNumber(std::string_view word, int64_t min, int64_t max) {
   NumberScan scan;
   Feed(scan, word);
-  return Finish(scan, min, max);
+  return ScannedValue(scan, min, max);
 }
 
 std::string_view DecimalText(int64_t value, char (&buffer)[24]) {

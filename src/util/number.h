@@ -22,7 +22,7 @@ void Feed(NumberScan& scan, std::string_view bytes);
 // The value when the bytes fed form a number within [min, max]. Decimal values
 // must lie in the range; "$" takes one to eight hexadecimal digits as a 32-bit
 // two's-complement value.
-std::optional<int64_t> Finish(const NumberScan& scan, int64_t min, int64_t max);
+std::optional<int64_t> ScannedValue(const NumberScan& scan, int64_t min, int64_t max);
 
 // A whole word as a number, by the rules above.
 std::optional<int64_t> ParseNumber(std::string_view word, int64_t min, int64_t max);

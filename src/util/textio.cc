@@ -130,8 +130,7 @@ int Flush(TextWriter& w) {
 
 void PutLong(TextWriter& w, std::string_view text) {
   if (w.buffer.empty()) Allocate(w.buffer, kTextBufferSize);
-  Flush(w);
-  if (w.error != 0) return;
+  if (Flush(w) != 0) return;
   if (text.size() > w.buffer.size()) {
     w.error = platform::Write(*w.file, text.data(), text.size());
     return;

@@ -47,7 +47,7 @@ struct TextReader {
 };
 
 // Opens a file for reading. Returns 0 or the DOS error number.
-int OpenReader(platform::Disk& disk, std::string_view name, TextReader& reader);
+[[nodiscard]] int OpenReader(platform::Disk& disk, std::string_view name, TextReader& reader);
 // Reads the next block when the buffer is used up; false at the end of the file.
 bool Refill(TextReader& reader);
 // The next byte without taking it, or -1 at the end of the file.
@@ -85,7 +85,7 @@ struct TextWriter {
 };
 
 // Writes what the buffer holds. Returns 0 or the first write failure.
-int Flush(TextWriter& writer);
+[[nodiscard]] int Flush(TextWriter& writer);
 // Appends text that does not fit the buffer's room: the buffer goes first.
 void PutLong(TextWriter& writer, std::string_view text);
 // Appends text; the buffer goes to the file whenever it fills.

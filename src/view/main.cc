@@ -49,7 +49,7 @@ struct Sink {
   std::string reason;          // the system's reason for that
 };
 
-bool Write(Sink& sink, std::string_view text) {
+bool WriteToSink(Sink& sink, std::string_view text) {
   if (sink.failed || text.empty()) return !sink.failed;
   if (std::fwrite(text.data(), 1, text.size(), sink.file) != text.size()) {
     sink.failed = true;
@@ -66,12 +66,12 @@ void WriteAnsiRows(Sink& sink, std::string_view text) {
   while (!text.empty() && stop_signal == 0) {
     const size_t end = text.find('\n');
     const size_t length = end == std::string_view::npos ? text.size() : end + 1;
-    Write(sink, text.substr(0, length));
+    WriteToSink(sink, text.substr(0, length));
     text.remove_prefix(length);
   }
   for (int signal : {SIGINT, SIGTERM}) std::signal(signal, SIG_DFL);
   if (stop_signal != 0) {
-    Write(sink, "\x1b[0m");
+    WriteToSink(sink, "\x1b[0m");
     std::fflush(sink.file);
     std::raise(stop_signal);
   }
@@ -81,7 +81,7 @@ void Emit(Sink& sink, std::string_view text) {
   if (sink.terminal_rows) {
     WriteAnsiRows(sink, text);
   } else {
-    Write(sink, text);
+    WriteToSink(sink, text);
   }
 }
 
@@ -176,7 +176,7 @@ int Show(const ViewCommand& command, ViewForm form, Sink& sink) {
     if (!title.empty()) title += ", ";
     title += TitleName(name);
   }
-  Write(sink, HtmlPageHead(title));
+  WriteToSink(sink, HtmlPageHead(title));
   for (const auto& [name, file] : opened) {
     if (!sink.failed && !ShowFile(file, form, sink, block, text, reason)) {
       Complain(name, reason);
@@ -184,7 +184,7 @@ int Show(const ViewCommand& command, ViewForm form, Sink& sink) {
     }
     CloseInput(file);
   }
-  Write(sink, HtmlPageTail());
+  WriteToSink(sink, HtmlPageTail());
   return status;
 }
 

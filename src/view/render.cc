@@ -155,7 +155,7 @@ void Feed(ViewRender& render, std::string_view bytes, OnRow& on_row) {
 
 // The end of the file: a code cut short is text, a last line is ended.
 template <typename OnRow>
-void Finish(ViewRender& render, OnRow& on_row) {
+void FinishRender(ViewRender& render, OnRow& on_row) {
   ReleaseHeld(render, on_row);
   if (render.row_open) EndRow(render, on_row);
 }
@@ -235,7 +235,7 @@ void RenderBlock(ViewRender& render, std::string_view block, std::string& out) {
 void EndRender(ViewRender& render, std::string& out) {
   Open(render, out);
   RowWriter writer{render.form, out};
-  Finish(render, writer);
+  FinishRender(render, writer);
   if (render.form == ViewForm::kAnsi) out += "\x1b[0m";
   if (render.form == ViewForm::kHtml) out += "</pre>\n";
 }
@@ -254,7 +254,7 @@ std::vector<ViewRow> LayOut(std::string_view bytes) {
   ViewRender render = StartRender(ViewForm::kPlain);
   auto collect = [&rows](const ViewRow& row) { rows.push_back(row); };
   Feed(render, bytes, collect);
-  Finish(render, collect);
+  FinishRender(render, collect);
   return rows;
 }
 

@@ -1,7 +1,7 @@
 #include "stages.h"
 
+#include "list/conference_list.h"
 #include "list/emptyday.h"
-#include "list/layout.h"
 
 namespace {
 Outcome Place(platform::FileHandle& list) {
@@ -13,7 +13,7 @@ Outcome Place(platform::FileHandle& list) {
 Outcome WriteListInPlace(platform::Disk& disk, const Config& config, std::string_view conference_text,
                          uint64_t& entries) {
   platform::FileHandle list;
-  if (auto end = WriteUploadList(disk, config, conference_text, entries, list)) return end;
+  if (auto end = WriteConferenceList(disk, config, conference_text, entries, list)) return end;
   return Place(list);
 }
 

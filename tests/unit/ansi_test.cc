@@ -222,7 +222,7 @@ TEST(AnsiRender, EscapeBytesInTheModelAreDrawnAsGlyphs) {
   ClearScreen(s);
   SetColour(s, kLightRed);
   GotoXY(s, 3, 4);
-  Write(s, "\x1b[2J\x1b[31m\r\n\a");
+  WriteText(s, "\x1b[2J\x1b[31m\r\n\a");
   AnsiState state;
   const std::string out = Shown(s, state);
 
@@ -246,14 +246,14 @@ TEST(AnsiRender, OnlyChangedCellsAreDrawnAgain) {
   Screen s;
   ClearScreen(s);
   SetColour(s, kWhite);
-  Write(s, "Reading Config : ");
+  WriteText(s, "Reading Config : ");
   AnsiState state;
   Terminal t;
   t.Feed(Shown(s, state));
 
   const size_t before = t.sequences.size();
   GotoXY(s, 10, 5);
-  Write(s, "Z");
+  WriteText(s, "Z");
   const std::string second = Shown(s, state);
   EXPECT_EQ(second, "\x1b[5;10HZ\x1b[5;11H") << "no clear, no colour already set, only the new cell";
   t.Feed(second);
@@ -264,9 +264,9 @@ TEST(AnsiRender, OnlyChangedCellsAreDrawnAgain) {
   EXPECT_EQ(Shown(s, state), "\x1b[5;11H");
   // A colour change shows as one SGR before the first cell in the new colour.
   SetColour(s, kLightBlue);
-  Write(s, "a");
+  WriteText(s, "a");
   SetColour(s, kRed);
-  Write(s, "b");
+  WriteText(s, "b");
   EXPECT_EQ(Shown(s, state), "\x1b[5;11H\x1b[94ma\x1b[31mb\x1b[5;13H");
 }
 
@@ -275,7 +275,7 @@ TEST(AnsiRender, FinishPutsTheCursorAndTheDefaultColourLast) {
   ClearScreen(s);
   SetColour(s, kYellow);
   GotoXY(s, 1, 11);
-  Write(s, "end");
+  WriteText(s, "end");
   AnsiState state;
   Shown(s, state);
   const std::string finish = RenderFinish(s, state);
@@ -294,9 +294,9 @@ TEST(AnsiRender, WithoutColoursOnlyTheLayoutIsSent) {
   Screen s;
   ClearScreen(s);
   SetColour(s, kYellow);
-  Write(s, "ab");
+  WriteText(s, "ab");
   SetColour(s, kRed);
-  Write(s, "c");
+  WriteText(s, "c");
   AnsiState state;
   state.colours = false;
   EXPECT_EQ(Shown(s, state), "\x1b[H\x1b[2J\x1b[1;1Habc\x1b[1;4H");
@@ -331,7 +331,7 @@ TEST(AnsiRender, TheTerminalFollowsTheModelThroughScrollsAndClears) {
       default: {
         std::string text(next(120), ' ');
         for (char& c : text) c = static_cast<char>(next(256));
-        Write(s, text);
+        WriteText(s, text);
       }
     }
     if (next(4) == 0) {

@@ -47,7 +47,7 @@ Stage Read(platform::Disk& disk, const std::string& pcboard_path, const std::str
   Stage r;
   ClearScreen(r.screen);
   GotoXY(r.screen, 1, 3);
-  Write(r.screen, "\xFE Reading Config : DONE");
+  WriteText(r.screen, "\xFE Reading Config : DONE");
   Config config;
   config.PCBoardPath = pcboard_path;
   r.end = BoardStage(r.screen, disk, config, argument, r.board, r.conferences);

@@ -78,9 +78,9 @@ Stage Read(const std::string& name) {
   ClearScreen(r.screen);
   GotoXY(r.screen, 1, 3);
   SetColour(r.screen, kLightBlue);
-  Write(r.screen, "\xFE ");
+  WriteText(r.screen, "\xFE ");
   SetColour(r.screen, kWhite);
-  Write(r.screen, "Reading Config : ");
+  WriteText(r.screen, "Reading Config : ");
   TestDisk disk;
   r.end = ConfigStage(r.screen, disk, name, r.config);
   return r;

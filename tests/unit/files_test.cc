@@ -1,6 +1,6 @@
 // The shared file and screen helpers: the centred title, the existence test
 // that guards every list file, and the erase of old lists.
-#include "util/files.h"
+#include "run/sweep.h"
 
 #include <grp.h>
 #include <gtest/gtest.h>

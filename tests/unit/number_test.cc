@@ -86,13 +86,13 @@ TEST(ParseNumber, TheRangeIsTheCallersAndNothingElseIsANumber) {
 TEST(NumberScan, AnEndlessHexWordStaysNotANumber) {
   NumberScan scan;
   for (char c : std::string("$FFFFFFFF")) Feed(scan, c);
-  EXPECT_EQ(Finish(scan, INT64_MIN, INT64_MAX), -1);
+  EXPECT_EQ(ScannedValue(scan, INT64_MIN, INT64_MAX), -1);
   Feed(scan, 'F');
-  EXPECT_EQ(Finish(scan, INT64_MIN, INT64_MAX), std::nullopt);
+  EXPECT_EQ(ScannedValue(scan, INT64_MIN, INT64_MAX), std::nullopt);
   // As after two thousand million digits: no counter may run over.
   scan.hex_digits = INT32_MAX;
   for (int i = 0; i < 3; ++i) Feed(scan, '0');
-  EXPECT_EQ(Finish(scan, INT64_MIN, INT64_MAX), std::nullopt);
+  EXPECT_EQ(ScannedValue(scan, INT64_MIN, INT64_MAX), std::nullopt);
 }
 
 TEST(DecimalText, SignFirstNoBlanksNoZerosInFront) {

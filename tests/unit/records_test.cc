@@ -306,18 +306,20 @@ TEST(ReadName, ATenMegabyteLineIsNeverHeldWhole) {
   }
 }
 
-TEST(ReadingPass, AFilesListThatCannotBeOpenedEndsTheRunWithItsNumber) {
+// FILES.<n> is opened once: where none stands, the empty day is written
+// from the same look, and SIZE.<n> is not read.
+TEST(ReadingPass, WithoutAFilesListTheEmptyDayIsWritten) {
   TempDir dir;
   TestDisk disk;
   ASSERT_EQ(platform::ChangeDir(disk, dir.path), platform::kOk);
   Config config = UsualColours();
   config.Path = dir.path;
-  uint64_t entries = 0;
-  const Outcome end = WriteListInPlace(disk, config, "3", entries);
-  ASSERT_TRUE(end.has_value());
-  EXPECT_TRUE(end->runtime_error);
-  EXPECT_EQ(end->exit_code, platform::kFileNotFound);
-  EXPECT_FALSE(PathExists(dir / "UPLOADS.3"));
+  config.NoUploadsText = "NO UPLOADS TODAY";
+  uint64_t entries = 7;
+  EXPECT_FALSE(WriteListInPlace(disk, config, "3", entries).has_value());
+  EXPECT_EQ(entries, 0u);
+  const std::string list = ReadFile(dir / "UPLOADS.3");
+  EXPECT_NE(list.find("NO UPLOADS TODAY"), std::string::npos) << list;
 }
 
 }  // namespace

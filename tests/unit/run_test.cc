@@ -2,6 +2,9 @@
 // lists and how a run ends, on boards in temporary directories.
 #include "run/run.h"
 
+#include "run/conferences.h"
+#include "run/sweep.h"
+
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -25,7 +25,7 @@ TEST(ScreenModel, ClearBlanksEveryCellInTheStartColourAndHomesTheCursor) {
   s.start_colour = 3;
   GotoXY(s, 40, 12);
   SetColour(s, kLightRed);
-  Write(s, "left over");
+  WriteText(s, "left over");
   ClearScreen(s);
   ExpectCursor(s, 1, 1);
   for (int row = 1; row <= kScreenRows; ++row) {
@@ -55,7 +55,7 @@ TEST(ScreenModel, TextWrapsAtTheRightEdgeToColumnOneOfTheNextRow) {
     SCOPED_TRACE(c.name);
     Screen s = Cleared();
     GotoXY(s, c.start.column, c.start.row);
-    Write(s, c.text);
+    WriteText(s, c.text);
     ExpectCursor(s, c.cursor.column, c.cursor.row);
     if (c.cells.size() == c.text.size()) {
       for (size_t i = 0; i < c.text.size(); ++i)
@@ -71,11 +71,11 @@ TEST(ScreenModel, TextWrapsAtTheRightEdgeToColumnOneOfTheNextRow) {
 Screen Marked() {
   Screen s = Cleared();
   GotoXY(s, 1, 1);
-  Write(s, "first");
+  WriteText(s, "first");
   GotoXY(s, 1, 2);
-  Write(s, "second");
+  WriteText(s, "second");
   GotoXY(s, 1, 25);
-  Write(s, "last");
+  WriteText(s, "last");
   return s;
 }
 
@@ -87,7 +87,7 @@ std::string Row(std::string text) {
 TEST(ScreenModel, WritingTheLastCellScrollsTheScreenUp) {
   Screen s = Marked();
   GotoXY(s, 80, 25);
-  Write(s, "X");
+  WriteText(s, "X");
   ExpectCursor(s, 1, 25);
   EXPECT_EQ(RowText(s, 1), Row("second"));
   EXPECT_EQ(RowText(s, 24), Row("last").replace(79, 1, "X"));
@@ -114,7 +114,7 @@ TEST(ScreenModel, LineEndOnTheLastRowScrollsTheScreenUp) {
 TEST(ScreenModel, TextPastTheLastRowKeepsScrolling) {
   Screen s = Cleared();
   GotoXY(s, 1, 25);
-  Write(s, std::string(160, 'a') + "end");
+  WriteText(s, std::string(160, 'a') + "end");
   ExpectCursor(s, 4, 25);
   EXPECT_EQ(RowText(s, 23), Row(std::string(80, 'a')));
   EXPECT_EQ(RowText(s, 24), Row(std::string(80, 'a')));
@@ -130,7 +130,7 @@ TEST(ScreenModel, APositionOffTheScreenIsIgnored) {
     GotoXY(s, 7, 9);
     GotoXY(s, p.column, p.row);
     ExpectCursor(s, 7, 9);
-    Write(s, "k");
+    WriteText(s, "k");
     EXPECT_EQ(CellAt(s, 7, 9).ch, 'k');
   }
   // The corners themselves are on the screen.
@@ -146,28 +146,28 @@ TEST(ScreenModel, AColourChangesTheColourOfTheTextThatFollowsOnly) {
   s.start_colour = 2;
   ClearScreen(s);
   SetColour(s, kLightRed);
-  Write(s, "ab");
+  WriteText(s, "ab");
   SetColour(s, kLightBlue);
   EXPECT_EQ(CellAt(s, 1, 1).colour, kLightRed) << "cells already written keep their colour";
   EXPECT_EQ(CellAt(s, 3, 1).colour, 2) << "blank cells keep the console's colour";
   EXPECT_EQ(CellAt(s, 3, 1).ch, ' ');
-  Write(s, "c");
+  WriteText(s, "c");
   EXPECT_EQ(CellAt(s, 3, 1).colour, kLightBlue);
   EXPECT_EQ(CellAt(s, 3, 1).ch, 'c');
   ExpectCursor(s, 4, 1);  // setting a colour never moves the cursor
   for (int colour = 0; colour <= 15; ++colour) {
     SetColour(s, colour);
-    Write(s, "z");
+    WriteText(s, "z");
     EXPECT_EQ(CellAt(s, 4 + colour, 1).colour, colour);
   }
 }
 
 TEST(ScreenModel, ControlBytesInTextAreCellsNotActions) {
   Screen s = Cleared();
-  Write(s, "keep");
+  WriteText(s, "keep");
   GotoXY(s, 5, 5);
   const std::string text("\r\n\x1b[2J\0\a\b\t\x0c\x7f\xff", 13);
-  Write(s, text);
+  WriteText(s, text);
   ExpectCursor(s, 18, 5);
   for (size_t i = 0; i < text.size(); ++i)
     EXPECT_EQ(CellAt(s, 5 + static_cast<int>(i), 5).ch, static_cast<uint8_t>(text[i])) << "byte " << i;

@@ -33,7 +33,8 @@ struct Summed {
 Summed Sum(const std::string& path) {
   TestDisk disk;
   Summed summed;
-  summed.error = ReadSizeTotal(disk, path, summed.total);
+  const Outcome end = ReadSizeTotal(disk, path, summed.total);
+  summed.error = end ? end->exit_code : 0;
   return summed;
 }
 

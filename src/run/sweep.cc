@@ -1,0 +1,54 @@
+#include "run/sweep.h"
+
+#include <algorithm>
+
+#include "run/conferences.h"
+
+Outcome DeleteIfExists(platform::Disk& disk, std::string_view name) {
+  const platform::Standing standing = platform::Look(disk, name);
+  if (standing != platform::Standing::kFile && standing != platform::Standing::kLinkToNothing) return std::nullopt;
+  // Another run in the same directory may erase a list between this run's
+  // look and its erase: a list found gone is passed over.
+  if (const int err = platform::Erase(disk, name); err != platform::kOk && err != platform::kFileNotFound)
+    return RuntimeError(err, site::kSweepErase);
+  return std::nullopt;
+}
+
+Outcome SweepOldLists(platform::Disk& disk, int32_t high_conference, const std::vector<int32_t>& kept,
+                      OldLists& kept_lists) {
+  kept_lists.clear();
+  if (high_conference < 0) return std::nullopt;
+  std::vector<std::string> names;
+  if (const int err = platform::ListDirectory(disk, names); err != platform::kOk)
+    return RuntimeError(err, site::kSweepList);
+  // Every entry whose name is a swept name in any case: a board under a DOS
+  // emulator may have left Uploads.4 beside uploads.4. In ascending order.
+  OldLists lists;
+  for (std::string& name : names) {
+    int64_t number = 0;
+    if (!NumberedName(name, "UPLOADS.", number) || number > high_conference) continue;
+    const bool keep = std::binary_search(kept.begin(), kept.end(), number);
+    (keep ? kept_lists : lists).emplace_back(number, std::move(name));
+  }
+  for (const auto& list : kept_lists)
+    if (platform::Look(disk, list.second) == platform::Standing::kReadOnlyFile)
+      return RuntimeError(platform::kAccessDenied, site::kListCreate);
+  std::sort(lists.begin(), lists.end());
+  std::sort(kept_lists.begin(), kept_lists.end());
+  for (const auto& list : lists)
+    if (auto end = DeleteIfExists(disk, list.second)) return end;
+  return std::nullopt;
+}
+
+Outcome PlaceNewList(platform::Disk& disk, int32_t conference, platform::FileHandle& list,
+                     const OldLists& old_lists) {
+  const std::string name = "UPLOADS." + ConferenceText(conference);
+  if (const int err = platform::PlaceReplacement(list); err != platform::kOk)
+    return RuntimeError(err, site::kListClose);
+  for (const auto& old : old_lists) {
+    // Where the file system ignores case, the other spelling is the new list.
+    if (old.first != conference || old.second == name || platform::SameFile(disk, old.second, name)) continue;
+    if (auto end = DeleteIfExists(disk, old.second)) return end;
+  }
+  return std::nullopt;
+}
