@@ -9,15 +9,15 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc)
 export LANG=C.UTF-8
 
+# Each stage is a CMake workflow preset (configure, build, test); the jobs
+# come from the environment, as presets cannot take them.
+export CMAKE_BUILD_PARALLEL_LEVEL=$jobs CTEST_PARALLEL_LEVEL=$jobs
+
 echo "== build and test"
-cmake --preset default >/dev/null
-cmake --build --preset default -j "$jobs"
-ctest --preset default -j "$jobs"
+cmake --workflow --preset default
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
-cmake --preset asan >/dev/null
-cmake --build --preset asan -j "$jobs"
-ctest --preset asan -j "$jobs"
+cmake --workflow --preset asan
 
 echo "== valgrind memcheck on the runs of the real binary"
 logs=$(mktemp -d)
@@ -31,9 +31,7 @@ fi
 rm -rf "$logs"
 
 echo "== Windows: the mingw-w64 cross build and its tests under wine"
-cmake --preset mingw >/dev/null
-cmake --build --preset mingw -j "$jobs"
-ctest --preset mingw -j "$jobs"
+cmake --workflow --preset mingw
 
 echo "== the Debian package"
 # As root (CI) it is installed, used and removed again as well.
