@@ -23,6 +23,8 @@ test=(
   mingw-w64 g++-mingw-w64-x86-64-posix wine64   # the Windows build and its runs
   mandoc man-db              # the man pages
   lintian dpkg-dev           # the .deb
+  systemd                    # systemd-analyze verify on the units
+  unzip                      # the Windows zip's contents
   chromium fonts-dejavu-core python3   # the viewer's page in a browser, its screenshot read back
   file                       # the kind of the Windows executable
 )
