@@ -1,9 +1,54 @@
-# Install rules and the Debian package. `cmake --install` puts the two
-# programs in bin/, their man pages (gzipped, as Debian keeps them) in
-# share/man/man1/, and the README with its picture, the copyright, the
-# changelog and the example board in share/doc/uploads/. `cpack` makes the
-# .deb of the same.
+# Install rules and the packages.
+#
+# On Linux `cmake --install` puts the two programs in bin/, their man pages
+# (gzipped, as Debian keeps them) in share/man/man1/, the README with its
+# picture, the copyright, the changelog and the example board in
+# share/doc/uploads/, and the systemd units of the nightly run in
+# lib/systemd/system/; `cpack` makes the .deb of the same.
+#
+# The Windows build installs what a sysop unpacks next to the board: the two
+# programs, the README, the copyright, the man pages as HTML pages and the
+# example board, side by side; `cpack` makes the zip of them. Neither gets a
+# file of the other's.
 include(GNUInstallDirs)
+
+# The example board as it ships, never a list written by a run.
+function(uploads_install_example destination)
+  install(FILES example/UPLOADS.CNF DESTINATION ${destination})
+  install(FILES example/lists/FILES.3 example/lists/SIZE.3 DESTINATION ${destination}/lists)
+  install(FILES example/pcb/PCBOARD.DAT DESTINATION ${destination}/pcb)
+endfunction()
+
+set(CPACK_PACKAGE_NAME uploads)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "the uploads developers")
+set(CPACK_PACKAGE_CONTACT "uploads maintainers <maintainers@users.noreply.c-seed-a3a491cb.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "list of today's uploads for a DOS-era bulletin board")
+set(CPACK_STRIP_FILES ON)
+
+if(WIN32)
+  install(TARGETS uploads uploads-view RUNTIME DESTINATION .)
+  install(FILES README.md DESTINATION .)
+  install(FILES docs/copyright DESTINATION . RENAME copyright.txt)
+  # The man pages as pages a browser shows (mandoc puts the style inline).
+  find_program(UPLOADS_MANDOC mandoc REQUIRED)
+  set(uploads_pages "")
+  foreach(page uploads uploads-view)
+    set(html ${CMAKE_BINARY_DIR}/html/${page}.html)
+    add_custom_command(OUTPUT ${html}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/html
+      COMMAND ${UPLOADS_MANDOC} -T html -W warning,stop ${PROJECT_SOURCE_DIR}/man/${page}.1 > ${html}
+      DEPENDS ${PROJECT_SOURCE_DIR}/man/${page}.1)
+    list(APPEND uploads_pages ${html})
+  endforeach()
+  add_custom_target(uploads_html_pages ALL DEPENDS ${uploads_pages})
+  install(FILES ${uploads_pages} DESTINATION .)
+  uploads_install_example(example)
+
+  set(CPACK_GENERATOR ZIP)
+  include(CPack)
+  return()
+endif()
 
 install(TARGETS uploads uploads-view RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
@@ -28,19 +73,23 @@ install(FILES ${CMAKE_BINARY_DIR}/gz/uploads.1.gz ${CMAKE_BINARY_DIR}/gz/uploads
 install(FILES README.md docs/copyright ${CMAKE_BINARY_DIR}/gz/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The README's picture, where its link looks.
 install(FILES docs/uploads-view-html.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
-# The example board as it ships, never a list written by a run.
-install(FILES example/UPLOADS.CNF DESTINATION ${CMAKE_INSTALL_DOCDIR}/example)
-install(FILES example/lists/FILES.3 example/lists/SIZE.3 DESTINATION ${CMAKE_INSTALL_DOCDIR}/example/lists)
-install(FILES example/pcb/PCBOARD.DAT DESTINATION ${CMAKE_INSTALL_DOCDIR}/example/pcb)
+uploads_install_example(${CMAKE_INSTALL_DOCDIR}/example)
+
+# The systemd units of the nightly run, naming the program where this install
+# puts it: the path is filled in as the files are installed, so the package
+# (built for /usr) and an install into /usr/local each name their own. They
+# are installed, never enabled.
+set(UPLOADS_SYSTEMD_UNIT_DIR lib/systemd/system CACHE STRING "Where the systemd units go, under the prefix")
+install(CODE "
+  set(stage \"${CMAKE_BINARY_DIR}/systemd/\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+  set(UPLOADS_BINARY \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/uploads\")
+  configure_file(\"${PROJECT_SOURCE_DIR}/dist/systemd/uploads@.service.in\" \"\${stage}/uploads@.service\" @ONLY)
+  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${UPLOADS_SYSTEMD_UNIT_DIR}\" TYPE FILE
+       FILES \"\${stage}/uploads@.service\" \"${PROJECT_SOURCE_DIR}/dist/systemd/uploads@.timer\")
+")
 
 set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME uploads)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "the uploads developers")
-set(CPACK_PACKAGE_CONTACT "uploads maintainers <maintainers@users.noreply.c-seed-a3a491cb.example>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "list of today's uploads for a DOS-era bulletin board")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -1,15 +1,23 @@
 #!/usr/bin/env bash
 # Measures the utility on generated boards of 10, 10,000 and 1,000,000 uploads
-# against the floor of copying its inputs (cat FILES.3 SIZE.3 > copy), its peak
-# memory, and the sweep of old lists with a huge highest conference against one
-# with conference 0 only. Every run has no terminal, no input and no output,
-# as on a night run by the board's event.
+# side by side with three references: the floor of copying its inputs (cat
+# FILES.3 SIZE.3 > copy), a C program doing a run's own I/O
+# (bench/reference.c: the inputs read in large blocks, a list of the same
+# size written, flushed, renamed, the directory flushed) and the same list
+# written by awk (bench/uploads.awk, checked byte for byte against the
+# utility's). Then the start-up of a run of 10 uploads against starting
+# `true` (the shipped build and a fully static one, on the disk and in a
+# tmpfs, wall times and instructions), its peak memory, and the sweep of old
+# lists with a huge highest conference against one with conference 0 only.
+# Every run has no terminal, no input and no output, as on a night run by
+# the board's event.
 #
 #   scripts/bench.sh
 #
-# Needs cmake, a C++20 compiler, awk, setsid, hyperfine and GNU time;
-# scripts/deps.sh bench installs what is missing (as root or through sudo).
-# Boards and results go to bench/work/, the Release build to build-bench/.
+# Needs cmake, a C++20 compiler, a C compiler (cc), awk, setsid, hyperfine,
+# GNU time and valgrind (callgrind); scripts/deps.sh bench installs what is
+# missing (as root or through sudo). Boards and results go to bench/work/,
+# the Release builds to build-bench/ and build-bench-static/.
 # Settings: BENCH_SIZES ("10 10000 1000000"), BENCH_WARMUP (3), BENCH_RUNS
 # (at least this many timed runs, 10), BENCH_JOBS (build jobs).
 #
@@ -21,6 +29,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$root/bench/work
 build=$root/build-bench
+build_static=$root/build-bench-static
 sizes=${BENCH_SIZES:-10 10000 1000000}
 warmup=${BENCH_WARMUP:-3}
 runs=${BENCH_RUNS:-10}
@@ -35,7 +44,7 @@ fail() {
 # --- tools -------------------------------------------------------------------
 "$root/scripts/deps.sh" bench || exit 2
 gnu_time=/usr/bin/time
-for tool in cmake awk setsid; do
+for tool in cmake cc awk setsid valgrind; do
   command -v "$tool" >/dev/null || { echo "$tool is needed (apt-get install -y cmake g++ util-linux)" >&2; exit 2; }
 done
 # Every run goes through this: a new session has no controlling terminal, so
@@ -43,19 +52,30 @@ done
 if setsid -w sh -c ': 3>/dev/tty' 2>/dev/null; then fail "setsid still leaves a controlling terminal"; fi
 
 # --- build -------------------------------------------------------------------
-echo "== Release build in ${build#"$root"/}"
+# The shipped build (the C++ runtime linked in), and for the start-up a fully
+# static one (UPLOADS_STATIC_FULL) beside it.
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 mkdir -p "$work"
-configure=(cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF)
-[ -f "$build/CMakeCache.txt" ] || configure+=("${generator[@]}")
-if ! { "${configure[@]}" && cmake --build "$build" --target uploads -j "$jobs"; } >"$work/build.log" 2>&1; then
-  tail -n 30 "$work/build.log" >&2
-  fail "the build failed (all of it in ${work#"$root"/}/build.log)"
-fi
+for dir in "$build" "$build_static"; do
+  echo "== Release build in ${dir#"$root"/}"
+  configure=(cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF)
+  [ "$dir" != "$build_static" ] || configure+=(-DUPLOADS_STATIC_FULL=ON)
+  [ -f "$dir/CMakeCache.txt" ] || configure+=("${generator[@]}")
+  if ! { "${configure[@]}" && cmake --build "$dir" --target uploads -j "$jobs"; } >"$work/build.log" 2>&1; then
+    tail -n 30 "$work/build.log" >&2
+    fail "the build failed (all of it in ${work#"$root"/}/build.log)"
+  fi
+done
 bin=$build/uploads
-export UPLOADS_BIN=$bin  # for the shell that starts the utility in the list timings
+bin_static=$build_static/uploads
 [ -x "$bin" ] || fail "no binary at $bin"
+[ -x "$bin_static" ] || fail "no binary at $bin_static"
+reference=$build/reference
+cc -O2 -o "$reference" "$root/bench/reference.c" || fail "cc could not build bench/reference.c"
+# For the shells that start the commands in the list timings.
+export UPLOADS_BIN=$bin BENCH_REFERENCE=$reference BENCH_AWK=$root/bench/uploads.awk
+awk_name=$(basename "$(readlink -f "$(command -v awk)")")
 
 # Runs the utility once as the benchmark does and checks what a good run
 # leaves: exit code 0, nothing on standard output.
@@ -87,28 +107,48 @@ ms() { awk -v s="$1" 'BEGIN { printf "%.2f ms", s * 1000 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 # hyperfine times one command after the other, so a burst of the machine's
-# other load falls on one of them only: three rounds, the order turned in the
-# second, and the median of each command's three medians, in med_a and med_b.
-three_rounds() { # dir csv-prefix min-runs name-a command-a name-b command-b [hyperfine option...]
-  local dir=$1 prefix=$2 min=$3 na=$4 ca=$5 nb=$6 cb=$7 round csv as=() bs=() order
-  shift 7
+# other load falls on some of them only: three rounds, the order turned in
+# the second, and the median of each command's three medians, in med[NAME].
+declare -A med
+rounds() { # dir csv-prefix min-runs name command [name command...] [-- hyperfine option...]
+  local dir=$1 prefix=$2 min=$3 round csv i j name names=() cmds=() opts=() order
+  shift 3
+  while [ $# -gt 0 ]; do
+    if [ "$1" = -- ]; then shift; opts=("$@"); break; fi
+    names+=("$1"); cmds+=("$2"); shift 2
+  done
+  local -A got=()
   for round in 1 2 3; do
     csv=$prefix-$round.csv
-    order=(-n "$na" "$ca" -n "$nb" "$cb")
-    [ "$round" != 2 ] || order=(-n "$nb" "$cb" -n "$na" "$ca")
+    order=()
+    for i in "${!names[@]}"; do
+      j=$i
+      [ "$round" != 2 ] || j=$((${#names[@]} - 1 - i))
+      order+=(-n "${names[$j]}" "${cmds[$j]}")
+    done
     (cd "$dir" && setsid -w hyperfine --style basic -N --warmup "$warmup" --min-runs "$min" \
-      --export-csv "$csv" "$@" "${order[@]}") || return 1
-    as+=("$(csv_value "$csv" "$na" median)")
-    bs+=("$(csv_value "$csv" "$nb" median)")
+      --export-csv "$csv" ${opts[@]+"${opts[@]}"} "${order[@]}") || return 1
+    for name in "${names[@]}"; do got[$name]+="$(csv_value "$csv" "$name" median) "; done
   done
-  med_a=$(printf '%s\n' "${as[@]}" | sort -g | sed -n 2p)
-  med_b=$(printf '%s\n' "${bs[@]}" | sort -g | sed -n 2p)
+  for name in "${names[@]}"; do
+    # shellcheck disable=SC2086 # three numbers, one per line
+    med[$name]=$(printf '%s\n' ${got[$name]} | sort -g | sed -n 2p)
+  done
+}
+
+# Instructions of one run (callgrind), in the directory given.
+instructions() { # dir command...
+  local dir=$1
+  shift
+  (cd "$dir" && setsid -w valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" </dev/null 2>&1 >/dev/null) |
+    sed -n 's/.*Collected : \([0-9]*\).*/\1/p'
 }
 mib() { awk -v k="$1" 'BEGIN { printf "%.2f MiB", k / 1024 }'; }
 grouped() { echo "$1" | sed -e ':a' -e 's/\([0-9]\)\([0-9]\{3\}\)\($\|,\)/\1,\2\3/' -e 'ta'; }
 
-declare -A t_utility t_cat peak
+declare -A t_utility t_cat t_reference t_awk peak
 largest=${sizes##* }
+smallest=${sizes%% *}
 
 # --- list boards -------------------------------------------------------------
 for n in $sizes; do
@@ -120,27 +160,71 @@ for n in $sizes; do
   run_once "$board" UPLOADS.CNF 3
   check_list "$board" "$n"
 
-  # Both commands start the same way, a shell that execs the program, so
-  # neither pays for a start-up the other does not; hyperfine runs them with
-  # no shell of its own (its estimate of a shell's start-up is too rough for
-  # runs of a millisecond).
-  three_rounds "$board" "$work/times-$n" "$runs" \
+  # The references: awk's list is the utility's, byte for byte; the C
+  # reference writes as many bytes.
+  export BENCH_BYTES
+  BENCH_BYTES=$(wc -c <"$board/lists/UPLOADS.3")
+  check_references() {
+    (cd "$board" && awk -f "$BENCH_AWK" -v out=AWK.3 UPLOADS.CNF 3) || fail "$board: bench/uploads.awk failed"
+    cmp -s "$board/lists/UPLOADS.3" "$board/lists/AWK.3" || fail "$board: the list of bench/uploads.awk is not the utility's"
+    (cd "$board" && "$reference" lists 3 "$BENCH_BYTES") || fail "$board: bench/reference.c failed"
+    [ "$(wc -c <"$board/lists/REFERENCE.3")" = "$BENCH_BYTES" ] || fail "$board: the C reference wrote another size"
+  }
+  check_references
+
+  # All four start the same way, a shell that execs the program, so none
+  # pays for a start-up the others do not; hyperfine runs them with no shell
+  # of its own (its estimate of a shell's start-up is too rough for runs of a
+  # millisecond).
+  rounds "$board" "$work/times-$n" "$runs" \
     uploads "sh -c 'exec \"\$UPLOADS_BIN\" UPLOADS.CNF 3 </dev/null >/dev/null'" \
-    cat "sh -c 'cd lists && exec cat FILES.3 SIZE.3 > copy'" || fail "hyperfine failed on $(grouped "$n") uploads"
-  t_utility[$n]=$med_a
-  t_cat[$n]=$med_b
+    cat "sh -c 'cd lists && exec cat FILES.3 SIZE.3 > copy'" \
+    reference "sh -c 'exec \"\$BENCH_REFERENCE\" lists 3 \"\$BENCH_BYTES\"'" \
+    awk "sh -c 'exec awk -f \"\$BENCH_AWK\" -v out=AWK.3 UPLOADS.CNF 3'" || fail "hyperfine failed on $(grouped "$n") uploads"
+  t_utility[$n]=${med[uploads]}
+  t_cat[$n]=${med[cat]}
+  t_reference[$n]=${med[reference]}
+  t_awk[$n]=${med[awk]}
   check_list "$board" "$n"
+  check_references
 
   # What the flush to the disk costs on this machine: the utility writes a
   # new file, flushes it and renames it over the list; so does the copy here,
   # with and without the flush (sync FILE).
   if [ "$n" = "$largest" ]; then
-    three_rounds "$board" "$work/times-flush-$n" "$runs" \
+    rounds "$board" "$work/times-flush-$n" "$runs" \
       flushed "sh -c 'cd lists && cat FILES.3 SIZE.3 > copy.new && sync copy.new && exec mv copy.new copy'" \
       unflushed "sh -c 'cd lists && cat FILES.3 SIZE.3 > copy.new && exec mv copy.new copy'" ||
       fail "hyperfine failed on the flushed copy"
-    t_flushed=$med_a
-    t_unflushed=$med_b
+    t_flushed=${med[flushed]}
+    t_unflushed=${med[unflushed]}
+  fi
+
+  # Start-up: a night of a few uploads against starting `true`, each
+  # command started by hyperfine itself, no shell between. On the disk the
+  # run pays for its flushes, so the C reference, which flushes as much, is
+  # the floor there; in a tmpfs a flush costs nothing and what is left is
+  # starting the process and its small work.
+  if [ "$n" = "$smallest" ]; then
+    declare -A t_start_disk t_start_tmpfs ir_start
+    startup=(true true uploads "\"$bin\" UPLOADS.CNF 3" static "\"$bin_static\" UPLOADS.CNF 3"
+      reference "\"$reference\" lists 3 $BENCH_BYTES")
+    rounds "$board" "$work/times-start-disk" $((runs * 10)) "${startup[@]}" || fail "hyperfine failed on the start-up"
+    for name in true uploads static reference; do t_start_disk[$name]=${med[$name]}; done
+    tmpfs=""
+    if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+      tmpfs=$(mktemp -d /dev/shm/uploads-bench.XXXXXX)
+      cp -r "$board/." "$tmpfs"
+      rounds "$tmpfs" "$work/times-start-tmpfs" $((runs * 10)) "${startup[@]}" || fail "hyperfine failed on the start-up in a tmpfs"
+      for name in true uploads static reference; do t_start_tmpfs[$name]=${med[$name]}; done
+    fi
+    ir_start[true]=$(instructions "$board" true)
+    ir_start[uploads]=$(instructions "$board" "$bin" UPLOADS.CNF 3)
+    ir_start[static]=$(instructions "$board" "$bin_static" UPLOADS.CNF 3)
+    ir_start[reference]=$(instructions "$board" "$reference" lists 3 "$BENCH_BYTES")
+    [ -z "$tmpfs" ] || rm -rf "$tmpfs"
+    run_once "$board" UPLOADS.CNF 3
+    check_list "$board" "$n"
   fi
 
   # Peak resident memory of three runs, the largest.
@@ -153,7 +237,7 @@ for n in $sizes; do
   done
   peak[$n]=$max
   echo "peak memory: $max KiB"
-  rm -f "$board/lists/copy" "$board/lists/copy.new"
+  rm -f "$board/lists/copy" "$board/lists/copy.new" "$board/lists/AWK.3" "$board/lists/REFERENCE.3"
 done
 
 # --- the sweep ---------------------------------------------------------------
@@ -176,10 +260,10 @@ for variant in same old; do
 
   # No shell between hyperfine and the runs; hyperfine gives them /dev/null
   # as input and output.
-  three_rounds "$sweep" "$work/times-sweep-$variant" $((runs * 3)) \
-    high "\"$bin\" HIGH.CNF 0" zero "\"$bin\" ZERO.CNF 0" --prepare ./refill.sh || fail "hyperfine failed on the sweep"
-  t_high[$variant]=$med_a
-  t_zero[$variant]=$med_b
+  rounds "$sweep" "$work/times-sweep-$variant" $((runs * 3)) \
+    high "\"$bin\" HIGH.CNF 0" zero "\"$bin\" ZERO.CNF 0" -- --prepare ./refill.sh || fail "hyperfine failed on the sweep"
+  t_high[$variant]=${med[high]}
+  t_zero[$variant]=${med[zero]}
   "$sweep/refill.sh"
 done
 
@@ -190,11 +274,27 @@ verdict() { # condition
 
 echo
 echo "== summary (times: the median of three rounds' medians of hyperfine; memory: the largest max RSS of three runs)"
-printf '%-12s %14s %14s %10s %14s\n' uploads utility "cat floor" ratio "peak memory"
+printf '%-12s %11s %11s %11s %11s %8s %8s %8s %12s\n' uploads utility "cat floor" "C ref" "$awk_name" "/cat" "/C ref" "/$awk_name" "peak memory"
 for n in $sizes; do
-  printf '%-12s %14s %14s %9sx %14s\n' "$(grouped "$n")" "$(ms "${t_utility[$n]}")" "$(ms "${t_cat[$n]}")" \
-    "$(ratio "${t_utility[$n]}" "${t_cat[$n]}")" "$(mib "${peak[$n]}")"
+  printf '%-12s %11s %11s %11s %11s %7sx %7sx %7sx %12s\n' "$(grouped "$n")" "$(ms "${t_utility[$n]}")" \
+    "$(ms "${t_cat[$n]}")" "$(ms "${t_reference[$n]}")" "$(ms "${t_awk[$n]}")" \
+    "$(ratio "${t_utility[$n]}" "${t_cat[$n]}")" "$(ratio "${t_utility[$n]}" "${t_reference[$n]}")" \
+    "$(ratio "${t_utility[$n]}" "${t_awk[$n]}")" "$(mib "${peak[$n]}")"
 done
+echo "(C ref: bench/reference.c, the same I/O with nothing parsed; $awk_name: bench/uploads.awk, the same list)"
+echo
+echo "start-up, $(grouped "$smallest") uploads  on the disk           in a tmpfs        instructions"
+for name in true uploads static reference; do
+  label=$name
+  [ "$name" != uploads ] || label="uploads (shipped)"
+  [ "$name" != static ] || label="uploads (static-pie)"
+  [ "$name" != reference ] || label="C reference"
+  tmpfs_text="-"
+  [ -z "${t_start_tmpfs[$name]-}" ] || tmpfs_text="$(ms "${t_start_tmpfs[$name]}") $(ratio "${t_start_tmpfs[$name]}" "${t_start_tmpfs[true]}")x"
+  printf '%-22s %10s %6sx %16s %14s\n' "$label" "$(ms "${t_start_disk[$name]}")" \
+    "$(ratio "${t_start_disk[$name]}" "${t_start_disk[true]}")" "$tmpfs_text" "$(grouped "${ir_start[$name]}")"
+done
+echo "(the ratios against \`true\`; instructions counted by callgrind, in one run on the disk)"
 for variant in same old; do
   printf '%-12s %14s %14s %9sx\n' "sweep $variant" "$(ms "${t_high[$variant]}")" "$(ms "${t_zero[$variant]}")" \
     "$(ratio "${t_high[$variant]}" "${t_zero[$variant]}")"
@@ -208,7 +308,6 @@ echo " unflushed $(ms "$t_unflushed"): $(awk -v a="$t_flushed" -v b="$t_unflushe
 
 echo
 echo "targets:"
-smallest=${sizes%% *}
 r=$(ratio "${t_utility[$largest]}" "${t_cat[$largest]}")
 v=$(verdict "$r <= 3")
 aim=""
@@ -219,6 +318,13 @@ for n in $sizes; do if [ "${peak[$n]}" -gt "$top" ]; then top=${peak[$n]}; fi; d
 echo "  peak memory: at most $(mib "$top") (under 8 MiB): $(verdict "$top < 8192")"
 growth=$((top - peak[$smallest]))
 echo "  peak memory growth over the $(grouped "$smallest")-upload run: $(mib "$growth") (at most 1 MiB): $(verdict "$growth <= 1024")"
+if [ -n "${t_start_tmpfs[true]-}" ]; then
+  r=$(ratio "${t_start_tmpfs[uploads]}" "${t_start_tmpfs[true]}")
+  echo "  start-up of $(grouped "$smallest") uploads in a tmpfs: ${r}x \`true\` (at most 1.3x): $(verdict "$r <= 1.3")" \
+    "(static-pie: $(ratio "${t_start_tmpfs[static]}" "${t_start_tmpfs[true]}")x)"
+fi
+r=$(ratio "${t_start_disk[uploads]}" "${t_start_disk[reference]}")
+echo "  (on the disk, with its flushes: ${r}x the C reference, $(ratio "${t_start_disk[uploads]}" "${t_start_disk[true]}")x \`true\`, for information)"
 r=$(ratio "${t_high[same]}" "${t_zero[same]}")
 echo "  sweep with HighConference 2000000000: ${r}x the sweep with 0 (at most 1.2x): $(verdict "$r <= 1.2")"
 r=$(ratio "${t_high[old]}" "${t_zero[old]}")

@@ -10,7 +10,7 @@
 set -euo pipefail
 
 # The packages of each purpose, the lists to extend. The example builds the
-# utility alone; iconv, tr and nproc are part of every Debian system.
+# utility and its viewer; nproc is part of every Debian system.
 example=(cmake ninja-build g++)
 test=(
   "${example[@]}"
@@ -23,10 +23,12 @@ test=(
   mingw-w64 g++-mingw-w64-x86-64-posix wine64   # the Windows build and its runs
   mandoc man-db              # the man pages
   lintian dpkg-dev           # the .deb
+  systemd                    # systemd-analyze verify on the units
+  unzip                      # the Windows zip's contents
   chromium fonts-dejavu-core python3   # the viewer's page in a browser, its screenshot read back
   file                       # the kind of the Windows executable
 )
-bench=("${example[@]}" hyperfine time)
+bench=("${example[@]}" gcc hyperfine time valgrind)
 
 usage="usage: scripts/deps.sh example|test|bench"
 [ $# = 1 ] || { echo "$usage" >&2; exit 2; }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the default preset, lints it with lintian
 # and checks what it holds. With --install (root only) it also installs the
-# package, checks that `man -w uploads` and `uploads-view --version` work,
-# removes it again and checks that nothing of it is left.
+# package, checks that `man -w uploads` and `uploads-view --version` work
+# and that the systemd units verify and are not enabled, removes it again and checks that nothing of it is left.
 #
 # Needs cmake, ninja-build, g++, dpkg-dev (dpkg-shlibdeps) and lintian;
 # --install needs man-db too.
@@ -56,6 +56,11 @@ expected="./usr/
 ./usr/bin/
 ./usr/bin/uploads
 ./usr/bin/uploads-view
+./usr/lib/
+./usr/lib/systemd/
+./usr/lib/systemd/system/
+./usr/lib/systemd/system/uploads@.service
+./usr/lib/systemd/system/uploads@.timer
 ./usr/share/
 ./usr/share/doc/
 ./usr/share/doc/uploads/
@@ -92,6 +97,12 @@ cmp <(gzip -dc "$work/root/usr/share/man/man1/uploads.1.gz") man/uploads.1 || fa
 [ "$("$work/root/usr/bin/uploads-view" --version)" = "uploads-view (uploads) $version" ] ||
   fail "the packaged uploads-view gives another version"
 cmp "$work/root/usr/share/doc/uploads/example/lists/FILES.3" example/lists/FILES.3 || fail "FILES.3 differs"
+# The units name the packaged program, and nothing enables them: no
+# maintainer script at all.
+grep -qx 'ExecStart=/usr/bin/uploads ${CONFIGFILE} ${CONFERENCE}' "$work/root/usr/lib/systemd/system/uploads@.service" ||
+  fail "uploads@.service does not start /usr/bin/uploads"
+control=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | sed 's|^\./||' | grep . | sort | tr '\n' ' ')
+[ "$control" = "control md5sums " ] || fail "the control archive holds more than control and md5sums: $control"
 
 if [ "$install" -eq 0 ]; then
   echo "== package checked: $deb"
@@ -119,6 +130,11 @@ installed=1
 MANWIDTH=80 man uploads 2>/dev/null | grep -q 'EXIT STATUS' || fail "man uploads shows no page"
 [ "$(command -v uploads)" = /usr/bin/uploads ] || fail "uploads is not /usr/bin/uploads"
 [ "$(uploads-view --version)" = "uploads-view (uploads) $version" ] || fail "uploads-view --version: $(uploads-view --version)"
+if command -v systemd-analyze >/dev/null; then
+  systemd-analyze verify --man=no /usr/lib/systemd/system/uploads@board.service /usr/lib/systemd/system/uploads@board.timer ||
+    fail "the installed units do not verify"
+fi
+find /etc/systemd -name 'uploads@*' 2>/dev/null | grep -q . && fail "installing enabled a unit"
 dpkg -r uploads
 installed=0
 dpkg-query -W -f='${Status}' uploads 2>/dev/null | grep -qx 'install ok installed' && fail "uploads is still installed"
