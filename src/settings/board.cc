@@ -13,7 +13,14 @@ BoardInfo ReadBoardFile(platform::Disk& disk, const Config& config) {
   if (board.FileError == platform::kOk) {
     std::string line;
     for (int number = 1; number <= kBoardFileLines; ++number) {
-      ReadLine(reader, line, kSettingCapacity);
+      // Only three lines are kept; the rest are passed over without a copy,
+      // which is most of what a short night's run does.
+      const bool kept = number == kPortLine || number == kBaudLine || number == kHighConferenceLine;
+      if (kept) {
+        ReadLine(reader, line, kSettingCapacity);
+      } else {
+        SkipLine(reader);
+      }
       board.FileError = reader.error;
       if (reader.error != 0) break;  // the line a failure cut short counts as not read
       if (number == kPortLine) board.PortText = line;
