@@ -394,3 +394,22 @@ TEST(ReadConfig, APathIsTakenWholeWithANulOrBeyondAnyLength) {
 }
 
 }  // namespace
+
+namespace {
+
+// ".." is the file system's: what stands before it must be a directory.
+TEST(ReadConfig, DotDotIsResolvedByTheFileSystem) {
+  Site t;
+  WriteFile(t.root / "afile", "");
+  WriteFile(t.cnf, Join(t.With({{1, t.lists + "/../lists"}})));
+  Stage r = Read(t.cnf);
+  EXPECT_FALSE(r.end.has_value());
+
+  const std::string through_a_file = t.root / "afile/../lists";
+  WriteFile(t.cnf, Join(t.With({{1, through_a_file}})));
+  r = Read(t.cnf);
+  ExpectExit1(r.end);
+  ExpectDirectoryMessage(r.screen, through_a_file);
+}
+
+}  // namespace
