@@ -1,0 +1,98 @@
+// A board of two thousand conferences in one run under a scheduler's small
+// limit of descriptors: every list is sealed before the sweep, so a run that
+// held a descriptor for each list, or left a work file open, would run out
+// long before the last conference.
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "hostile_support.h"
+
+namespace {
+
+constexpr int kHighConference = 2000;
+// What a scheduler may give a nightly event; the run needs a handful.
+constexpr long kOpenFiles = 64;
+
+// Conference k has FILES.<k> when k is not a multiple of three: k % 4 + 1
+// uploads, and a SIZE.<k> of 1000 and k bytes.
+bool HasFiles(int k) { return k % 3 != 0; }
+int UploadsOf(int k) { return k % 4 + 1; }
+
+void LayOut(const Board& board) {
+  char line[40];
+  for (int k = 0; k <= kHighConference; ++k) {
+    const std::string n = std::to_string(k);
+    WriteFile(board.List("UPLOADS." + n), "@X0BYesterday's list " + n + "\r\n");
+    if (!HasFiles(k)) continue;
+    std::string files;
+    for (int i = 1; i <= UploadsOf(k); ++i) {
+      std::snprintf(line, sizeof line, "C:\\UP\\K%04dN%d.ZIP\r\n", k, i);
+      files += line;
+    }
+    WriteFile(board.List("FILES." + n), files);
+    WriteFile(board.List("SIZE." + n), "1000\r\n" + n + "\r\n");
+  }
+}
+
+std::string ExpectedListOf(int k) {
+  if (!HasFiles(k)) return ExpectedEmptyDay();
+  std::vector<std::string> names;
+  char name[16];
+  for (int i = 1; i <= UploadsOf(k); ++i) {
+    std::snprintf(name, sizeof name, "K%04dN%d.ZIP", k, i);
+    names.push_back(InCell(name));
+  }
+  // 1000 + k bytes, the thousands behind a dot, in ten columns.
+  const int total = 1000 + k;
+  char grouped[16], total_text[16];
+  std::snprintf(grouped, sizeof grouped, "%d.%03d", total / 1000, total % 1000);
+  std::snprintf(total_text, sizeof total_text, "%10s", grouped);
+  return ExpectedList(ListLook{}, names, total_text);
+}
+
+struct ManyCase {
+  const char* name;
+  const char* argument;
+  bool written(int k) const { return std::string(argument) == "ALL" ? HasFiles(k) : k < 2000; }
+};
+
+void PrintTo(const ManyCase& c, std::ostream* os) { *os << c.argument; }
+
+class ManyConferences : public testing::TestWithParam<ManyCase> {};
+
+TEST_P(ManyConferences, EveryListUnderASmallDescriptorLimit) {
+  const ManyCase& c = GetParam();
+  Board board(kHighConference);
+  LayOut(board);
+
+  ProcessOptions options;
+  options.open_files_limit = kOpenFiles;
+  options.use_wrapper = false;  // valgrind keeps descriptors of its own
+  options.timeout_seconds = 600;
+  const ProcessResult r = RunUploadsBinary({board.config, c.argument}, options);
+
+  ASSERT_TRUE(EndedWith(r, 0, Stdout::kEmpty)) << r.err;
+  std::set<std::string> want;
+  for (int k = 0; k <= kHighConference; ++k) {
+    const std::string n = std::to_string(k);
+    if (HasFiles(k)) want.insert({"FILES." + n, "SIZE." + n});
+    if (c.written(k)) want.insert("UPLOADS." + n);
+  }
+  const std::vector<std::string> names = DirectoryNames(board.lists);
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), want) << "lists missing, or old ones or temporaries left";
+  int wrong = 0;
+  for (int k = 0; k <= kHighConference; ++k) {
+    if (!c.written(k)) continue;
+    const bool right = ReadFile(board.List("UPLOADS." + std::to_string(k))) == ExpectedListOf(k);
+    EXPECT_TRUE(right) << "UPLOADS." << k;
+    if (!right && ++wrong == 5) break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Hostile, ManyConferences,
+                         testing::Values(ManyCase{"Range", "0-1999"}, ManyCase{"All", "ALL"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
