@@ -1,7 +1,11 @@
 // A board of two thousand conferences in one run under a scheduler's small
 // limit of descriptors: every list is sealed before the sweep, so a run that
 // held a descriptor for each list, or left a work file open, would run out
-// long before the last conference.
+// long before the last conference; one that is ended must take every sealed
+// list with it.
+#include <signal.h>
+#include <time.h>
+
 #include <cstdio>
 #include <set>
 #include <string>
@@ -94,5 +98,38 @@ TEST_P(ManyConferences, EveryListUnderASmallDescriptorLimit) {
 INSTANTIATE_TEST_SUITE_P(Hostile, ManyConferences,
                          testing::Values(ManyCase{"Range", "0-1999"}, ManyCase{"All", "ALL"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The unfinished lists of the run standing in the directory now.
+int Temporaries(const std::string& lists) {
+  int count = 0;
+  for (const std::string& name : DirectoryNames(lists))
+    if (name.rfind(".UPLOADS.", 0) == 0) ++count;
+  return count;
+}
+
+// Ended while it seals its lists, with far more of them sealed than the
+// handler keeps in place: every one goes, and no old list has gone yet.
+TEST(Hostile, ATerminationAmongManySealedListsLeavesTheBoardAsItWas) {
+  Board board(kHighConference);
+  LayOut(board);
+  const auto before = TreeSnapshot(board.root.path);
+  ProcessOptions options;
+  options.open_files_limit = kOpenFiles;
+  options.timeout_seconds = 600;
+
+  RunningProcess run = StartUploadsBinary({board.config, "0-1999"}, options);
+  const timespec pause{0, 200'000};
+  bool sent = false;
+  while (!sent && StillRunning(run)) {
+    if (Temporaries(board.lists) >= 100) sent = kill(run.pid, SIGTERM) == 0;
+    nanosleep(&pause, nullptr);
+  }
+  const ProcessResult r = FinishProcess(run);
+
+  ASSERT_TRUE(sent) << "the run ended before a hundred lists were sealed";
+  EXPECT_EQ(r.signal, SIGTERM);
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(TreeSnapshot(board.root.path) == before) << "a list, old or new, or a temporary changed";
+}
 
 }  // namespace
