@@ -43,14 +43,14 @@ void LayOut(const Board& board) {
 std::string ExpectedListOf(int k) {
   if (!HasFiles(k)) return ExpectedEmptyDay();
   std::vector<std::string> names;
-  char name[16];
+  char name[48];
   for (int i = 1; i <= UploadsOf(k); ++i) {
     std::snprintf(name, sizeof name, "K%04dN%d.ZIP", k, i);
     names.push_back(InCell(name));
   }
   // 1000 + k bytes, the thousands behind a dot, in ten columns.
   const int total = 1000 + k;
-  char grouped[16], total_text[16];
+  char grouped[32], total_text[32];
   std::snprintf(grouped, sizeof grouped, "%d.%03d", total / 1000, total % 1000);
   std::snprintf(total_text, sizeof total_text, "%10s", grouped);
   return ExpectedList(ListLook{}, names, total_text);
