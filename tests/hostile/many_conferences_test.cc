@@ -129,7 +129,10 @@ TEST(Hostile, ATerminationAmongManySealedListsLeavesTheBoardAsItWas) {
   ASSERT_TRUE(sent) << "the run ended before a hundred lists were sealed";
   EXPECT_EQ(r.signal, SIGTERM);
   EXPECT_EQ(r.out, "");
-  EXPECT_TRUE(TreeSnapshot(board.root.path) == before) << "a list, old or new, or a temporary changed";
+  const auto after = TreeSnapshot(board.root.path);
+  for (const auto& [name, state] : after)
+    EXPECT_TRUE(before.count(name) && before.at(name) == state) << name << " is new or changed";
+  for (const auto& [name, state] : before) EXPECT_TRUE(after.count(name)) << name << " is gone";
 }
 
 }  // namespace
