@@ -332,12 +332,19 @@ int NameUnnamed(File& file) {
   const std::string proc = ProcName(file.fd);
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string name = TemporaryName(file.final_name);
-    if (Sys().linkat(AT_FDCWD, proc.c_str(), file.dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    // A signal between the link and its guard would leave the name behind.
+    sigset_t mask;
+    const bool held = posix::HoldEndingSignals(mask);
+    const bool linked = Sys().linkat(AT_FDCWD, proc.c_str(), file.dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    const int link_errno = errno;
+    if (linked) {
       file.temp_name = name;
       file.guard = posix::GuardTemporary(file.dir, name.c_str());
-      return kOk;
     }
-    if (errno != EEXIST) return errno == ENOSPC || errno == EDQUOT || errno == EIO ? kWriteFault : kAccessDenied;
+    if (held) posix::ReleaseEndingSignals(mask);
+    if (linked) return kOk;
+    if (link_errno != EEXIST)
+      return link_errno == ENOSPC || link_errno == EDQUOT || link_errno == EIO ? kWriteFault : kAccessDenied;
   }
   return kAccessDenied;
 }
@@ -588,13 +595,18 @@ int CreateReplacement(Disk& disk, std::string_view name, FileHandle& file) {
   made->unnamed = made->fd >= 0;
   for (int attempt = 0; made->fd < 0; ++attempt) {
     const std::string temp = TemporaryName(leaf);
+    sigset_t mask;
+    const bool held = posix::HoldEndingSignals(mask);
     const int fd = Sys().openat(dir_fd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+    const int open_errno = errno;
     if (fd >= 0) {
       made->fd = fd;
       made->temp_name = temp;
       made->guard = posix::GuardTemporary(dir_fd, temp.c_str());
-    } else if (errno != EEXIST || attempt == 99) {
-      const int err = OpenError(errno);
+    }
+    if (held) posix::ReleaseEndingSignals(mask);
+    if (fd < 0 && (open_errno != EEXIST || attempt == 99)) {
+      const int err = OpenError(open_errno);
       return err == kFileNotFound ? kPathNotFound : err;
     }
   }

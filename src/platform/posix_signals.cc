@@ -51,10 +51,8 @@ bool MoreSlots() {
   const size_t count = slot_count;
   Slot* grown = new (std::nothrow) Slot[count * 2];
   if (grown == nullptr) return false;
-  const sigset_t ending = EndingSignals();
   sigset_t old;
-  const posix::Calls& sys = posix::ActiveCalls();
-  if (sys.sigprocmask(SIG_BLOCK, &ending, &old) != 0) {
+  if (!posix::HoldEndingSignals(old)) {
     delete[] grown;
     return false;
   }
@@ -65,7 +63,7 @@ bool MoreSlots() {
   Slot* const before = slots;
   slots = grown;
   slot_count = count * 2;
-  sys.sigprocmask(SIG_SETMASK, &old, nullptr);
+  posix::ReleaseEndingSignals(old);
   if (before != slots_in_place) delete[] before;
   return true;
 }
@@ -93,6 +91,13 @@ void OnEndingSignal(int signal) {
 }  // namespace
 
 namespace posix {
+
+bool HoldEndingSignals(sigset_t& old) {
+  const sigset_t ending = EndingSignals();
+  return ActiveCalls().sigprocmask(SIG_BLOCK, &ending, &old) == 0;
+}
+
+void ReleaseEndingSignals(const sigset_t& old) { ActiveCalls().sigprocmask(SIG_SETMASK, &old, nullptr); }
 
 int GuardTemporary(int dir, const char* name) {
   const size_t length = std::strlen(name);

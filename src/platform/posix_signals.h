@@ -3,7 +3,16 @@
 // Only plain stores: the handler may run between any two instructions.
 #pragma once
 
+#include <signal.h>
+
 namespace platform::posix {
+
+// Holds the ending signals back until ReleaseEndingSignals, so that a name
+// made in between is guarded before the handler can run; `old` is the mask
+// to restore. False when the mask cannot be changed (nothing is held).
+bool HoldEndingSignals(sigset_t& old);
+// Restores the mask that HoldEndingSignals saved; a held signal arrives now.
+void ReleaseEndingSignals(const sigset_t& old);
 
 // An unfinished list now has this name in the directory `dir`: the handler
 // erases it. Returns the slot to release, or -1 when the name cannot be kept

@@ -380,6 +380,70 @@ TEST(BoardName, EscapeSequencesGoToTheListNotTheScreen) {
   EXPECT_EQ(list.substr(0, title.size()), title);
 }
 
+// --- Several conferences in one run ------------------------------------------
+
+struct SeveralCase {
+  const char* name;
+  const char* argument;
+  std::vector<std::pair<int, int>> files;  // conference, uploads in its FILES.<k>
+  std::string row7;
+  std::vector<std::string> shown_on_the_way;  // row 7's texts while the run goes, in order
+};
+
+void PrintTo(const SeveralCase& c, std::ostream* os) { *os << c.argument; }
+
+class SeveralConferences : public ::testing::TestWithParam<SeveralCase> {};
+
+// Row 7 follows the conferences as each list is done and ends with the
+// total; a run that comes down to one conference shows that conference.
+TEST_P(SeveralConferences, RowSevenEndsWithTheTotal) {
+  const SeveralCase& c = GetParam();
+  Board board(12);
+  for (const auto& [conference, uploads] : c.files) {
+    std::string lines;
+    for (int i = 0; i < uploads; ++i) lines += "C:\\UP\\F" + std::to_string(i) + ".ZIP\r\n";
+    WriteFile(board.List("FILES." + std::to_string(conference)), lines);
+  }
+  WriteFile(board.List("UPLOADS.8"), kOldList);
+  TerminalOptions options;
+  options.raw = true;
+
+  const TerminalScreen s = RunOnTerminal({board.config, c.argument}, board.root.path, options);
+
+  EXPECT_EQ(s.exit_code, 0);
+  ExpectScreen(WithoutMemoryFigure(s), {{1, kTitleRow},
+                                        {3, kReadingDoneRow},
+                                        {5, "■ COM1 set at [38400] baud rate"},
+                                        {6, kProcessingRow},
+                                        {7, c.row7},
+                                        {9, kCompleteRow}});
+  EXPECT_TRUE(InColour(s, 1, 1, kTerminalColumns, 15));
+  for (int row : {3, 4, 5, 6, 7, 9}) EXPECT_TRUE(StatusRow(s, row)) << "row " << row;
+  ExpectCursor(s, 1, 11);
+  size_t at = 0;
+  for (const std::string& text : c.shown_on_the_way) {
+    at = s.raw.find(text, at);
+    EXPECT_NE(at, std::string::npos) << "not shown, or out of order: " << text;
+    if (at == std::string::npos) break;
+  }
+  EXPECT_FALSE(PathExists(board.List("UPLOADS.8")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminal, SeveralConferences,
+    ::testing::Values(
+        // The last conference's text is longer than the total: nothing of it stays.
+        SeveralCase{"Range", "0-4", {{1, 3}, {3, 12}}, "■ DONE - 15 Files Found for 5 conferences",
+                    {"DONE - NO Files found for conference [0]", "DONE - 3 Files Found for conference [1]",
+                     "DONE - NO Files found for conference [2]", "DONE - 12 Files Found for conference [3]",
+                     "DONE - NO Files found for conference [4]", "DONE - 15 Files Found for 5 conferences"}},
+        SeveralCase{"List", "7,2", {{2, 1}, {7, 2}}, "■ DONE - 3 Files Found for 2 conferences",
+                    {"DONE - 1 Files Found for conference [2]", "DONE - 2 Files Found for conference [7]"}},
+        SeveralCase{"AllOfOne", "all", {{3, 2}, {13, 4}}, "■ DONE - 2 Files Found for conference [3]", {}},
+        SeveralCase{"SameTwice", "3,3", {}, "■ DONE - NO Files found for conference [3]", {}},
+        SeveralCase{"AllOfNone", "ALL", {{13, 4}}, "■ DONE - NO Files found for any conference", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 
 // --- Plain terminals and standard output elsewhere -------------------------

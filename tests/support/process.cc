@@ -40,9 +40,9 @@ double Now() {
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
-void SetLimit(int resource, long bytes) {
-  if (bytes < 0) return;
-  const rlimit limit{static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
+void SetLimit(int resource, long value) {
+  if (value < 0) return;
+  const rlimit limit{static_cast<rlim_t>(value), static_cast<rlim_t>(value)};
   setrlimit(resource, &limit);
 }
 
@@ -130,6 +130,7 @@ RunningProcess StartProcess(const std::string& program, const std::vector<std::s
       _exit(126);
     SetLimit(RLIMIT_FSIZE, options.file_size_limit);
     SetLimit(RLIMIT_AS, options.address_space_limit);
+    SetLimit(RLIMIT_NOFILE, options.open_files_limit);
     execvp(argv[0], argv.data());
     _exit(127);
   }

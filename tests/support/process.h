@@ -13,6 +13,7 @@ struct ProcessOptions {
   std::string cwd;                // where the run starts; empty: this process's
   long file_size_limit = -1;      // RLIMIT_FSIZE in bytes; -1: none
   long address_space_limit = -1;  // RLIMIT_AS in bytes; -1: none
+  long open_files_limit = -1;     // RLIMIT_NOFILE, descriptors; -1: none
   int umask = -1;                 // the child's umask; -1: this process's
   uid_t uid = 0;                  // run as this user and group when uid is not 0
   gid_t gid = 0;
