@@ -25,9 +25,18 @@ PORT = b"COM1:\n38400"
 
 
 def run_input(a=0, b=0, c=0, d=0, e=0, arg=b"3", config=KLORS + b"Test Board\n@X0ENO UPLOADS TODAY",
-              files=FILES, size=SIZE, board=BOARD_LINE, port=PORT, tail=b""):
+              files=FILES, size=SIZE, board=BOARD_LINE, port=PORT, tail=b"", sick=None):
     control = bytes([a, b, c, d, e]) + arg
-    return SEP.join([control, config, files, size, board, port, tail])
+    parts = [control, config, files, size, board, port, tail]
+    if sick is not None:
+        parts.append(bytes(sick))
+    return SEP.join(parts)
+
+
+def sick(user=0, dir=0, unnamed=0, writes=0, first=(0, 0), second=(0, 0), fault=0, files_times=1, size_times=1):
+    """Part 7 of a run input: who runs and what the disk refuses or fails."""
+    return [user, dir, unnamed, writes, first[0], first[1], second[0], second[1], fault,
+            (files_times - 1) >> 8, (files_times - 1) & 0xFF, (size_times - 1) >> 8, (size_times - 1) & 0xFF]
 
 
 SEEDS = {
@@ -121,6 +130,27 @@ SEEDS = {
         run_input(e=100),                             # the disk fills up at 400 bytes
         run_input(a=3 << 4, e=60),                    # the empty-day list on a full disk
         run_input(files=b"C:\\UP\\\x1b[5m@x1e.zip\r\nC:\\" + b"d" * 300 + b"\\LAST.ZIP\r\n"),  # names that could act
+        run_input(sick=sick(unnamed=1)),                              # no unnamed files: the named temporary
+        run_input(sick=sick(unnamed=2)),                              # no /proc to name one by
+        run_input(c=0x11, sick=sick(unnamed=3 | (2 << 2))),           # a /proc of another file; links fail
+        run_input(sick=sick(user=1, dir=1)),                          # a list directory the user may not write
+        run_input(c=0x31, sick=sick(user=1, dir=2, first=(7, 0))),    # sticky: another's UPLOADS.<highest>
+        run_input(c=0x11, sick=sick(user=1, dir=2, first=(5, 0))),    # sticky: another's UPLOADS.3
+        run_input(sick=sick(user=1, dir=3)),                          # a list directory nobody may list
+        run_input(sick=sick(user=1, dir=4)),                          # nor search
+        run_input(c=0x11, sick=sick(dir=8 | (2 << 4))),               # its listing fails
+        run_input(sick=sick(user=1, first=(1, 1))),                   # FILES of another user, 0600
+        run_input(sick=sick(user=1, first=(2, 2), second=(4, 3))),    # SIZE 0000, the configuration 0200
+        run_input(sick=sick(user=1, first=(3, 1))),                   # the board file
+        run_input(sick=sick(first=(1, 6 | (1 << 3)), files_times=3000)),  # FILES fails past its first block
+        run_input(sick=sick(first=(2, 6), fault=9, size_times=9000)),     # SIZE fails at byte 72
+        run_input(e=200, sick=sick(writes=1)),                        # a full disk: ENOSPC
+        run_input(e=200, sick=sick(writes=2 | 0x40)),                 # EIO, and the close fails
+        run_input(sick=sick(writes=1 << 2)),                          # the list's flush fails
+        run_input(c=0x11, sick=sick(writes=1 << 4)),                  # the directory's flush fails
+        run_input(sick=sick(writes=(3 << 2) | (3 << 4))),             # nothing to flush
+        run_input(sick=sick(files_times=2000)),                       # FILES across read blocks
+        run_input(files=b"C:\\UP\\" + b"n" * 60, sick=sick(files_times=1500, size_times=20000)),  # one long line
     ],
     "view": [
         # byte 0 the block size (1 + byte % 64), then the display file

@@ -24,15 +24,20 @@ namespace {
 using platform::posix::Calls;
 
 struct Node {
-  char kind = 'f';  // as Entry: 'f', 'r', 'd', 'p', 'l'
+  char kind = 'f';  // 'f' a file (read-only by its mode), 'd', 'p', 'l'
   std::string bytes;
+  unsigned mode = 0644;                // permission bits, 01000 sticky
+  uid_t owner = kMemSelf;
+  size_t read_fault_at = SIZE_MAX;     // a read from here on fails with EIO
 };
+
+constexpr unsigned kRead = 4, kWrite = 2, kSearch = 1;
 
 struct Open {
   std::shared_ptr<Node> node;  // none: the slot is free
-  std::string name;            // relative to the root; "" is the root
+  std::string name;            // relative to the root; "" is the root; an unnamed file's: its directory's
   size_t pos = 0;
-  bool readable = false, writable = false;
+  bool readable = false, writable = false, wrote = false;
 };
 
 // A directory stream: what the layer holds as a DIR*.
@@ -41,6 +46,7 @@ struct Listing {
   std::string names;                           // the entries' names, each ended by a NUL
   std::vector<std::pair<size_t, char>> entries;  // where each name starts, and its kind
   size_t next = 0;
+  size_t fault_at = SIZE_MAX;                  // the entry whose reading fails with EIO
   dirent entry{};
 };
 
@@ -71,7 +77,7 @@ struct Disk {
   std::vector<Open> open;                                // descriptor kMemFirstDescriptor + index
   std::vector<const Listing*> listings;                  // open, a few at most
   std::vector<std::unique_ptr<Listing>> spare_listings;  // closed, kept with their storage
-  size_t file_limit = SIZE_MAX;
+  MemFaults faults;
   Calls system{};  // the table as it was before
   bool installed = false;
 };
@@ -91,11 +97,39 @@ std::shared_ptr<Node>& NewEntry(std::string_view name) {
   d.spare.pop_back();
   entry.key().assign(name);
   if (entry.mapped().use_count() == 1) {
-    entry.mapped()->bytes.clear();
+    Node& node = *entry.mapped();
+    node.bytes.clear();
+    node.mode = 0644;
+    node.owner = kMemSelf;
+    node.read_fault_at = SIZE_MAX;
   } else {
     entry.mapped() = std::make_shared<Node>();  // still open somewhere: that one stays as it is
   }
   return d.nodes.insert(std::move(entry)).position->second;
+}
+
+// Puts an existing node under a new name, as a hard link does.
+void LinkEntry(std::string_view name, std::shared_ptr<Node> node) {
+  Disk& d = TheDisk();
+  if (d.spare.empty()) {
+    d.nodes.emplace(std::string(name), std::move(node));
+    return;
+  }
+  Nodes::node_type entry = std::move(d.spare.back());
+  d.spare.pop_back();
+  entry.key().assign(name);
+  entry.mapped() = std::move(node);
+  d.nodes.insert(std::move(entry));
+}
+
+// Whether whoever runs may read, write or search (kRead, kWrite, kSearch)
+// the node: root always, another user by the owner's or the others' bits.
+uid_t OwnerOf(const Node& n) { return n.owner == kMemSelf ? TheDisk().faults.user : n.owner; }
+bool May(const Node& n, unsigned want) {
+  const uid_t user = TheDisk().faults.user;
+  if (user == 0) return true;
+  const unsigned bits = OwnerOf(n) == user ? (n.mode >> 6) & 7 : n.mode & 7;
+  return (bits & want) == want;
 }
 
 // Removes an entry, keeping its storage.
@@ -162,13 +196,43 @@ size_t ParentLength(std::string_view name) {
 }
 
 // The names outside the root that the memory disk answers for: the memory
-// figure of the status screen, read on every run.
+// figure of the status screen, read on every run, and /proc/self/fd/<n> of
+// its own descriptors, by which an unnamed file gets its name.
 constexpr std::string_view kMemInfoName = "/proc/meminfo";
+constexpr std::string_view kProcFdName = "/proc/self/fd/";
 constexpr char kNamedMark = '\x01';  // starts the name of such a file; no entry's name does
 
-std::shared_ptr<Node> NamedFile(std::string_view path) {
-  static const auto meminfo = std::make_shared<Node>(Node{'r', "MemTotal:        4194304 kB\nMemAvailable:    1048576 kB\n"});
-  return !path.empty() && path[0] == '/' && CompareNames(path, kMemInfoName) == 0 ? meminfo : nullptr;
+// The descriptor that /proc/self/fd/<n> names, or -1 for any other name.
+int ProcDescriptor(std::string_view path) {
+  if (!StartsWith(path, kProcFdName) || path.size() == kProcFdName.size() || path.size() > kProcFdName.size() + 9)
+    return -1;
+  int fd = 0;
+  for (char c : path.substr(kProcFdName.size())) {
+    if (c < '0' || c > '9') return -1;
+    fd = fd * 10 + (c - '0');
+  }
+  return fd;
+}
+
+// The file such a name stands for: 0 and `node` (none: not one of these
+// names), or an error number.
+int NamedFile(std::string_view path, std::shared_ptr<Node>& node) {
+  static const auto meminfo =
+      std::make_shared<Node>(Node{'f', "MemTotal:        4194304 kB\nMemAvailable:    1048576 kB\n", 0444});
+  node = nullptr;
+  if (path.empty() || path[0] != '/') return 0;
+  if (CompareNames(path, kMemInfoName) == 0) {
+    node = meminfo;
+    return 0;
+  }
+  const int fd = ProcDescriptor(path);
+  if (!InOurRange(fd)) return 0;
+  const Open* o = Descriptor(fd);
+  const int proc = TheDisk().faults.proc_names;
+  if (o == nullptr || proc == 1) return ENOENT;
+  // A /proc that is not this process's own shows another file under the name.
+  node = proc == 2 ? TheDisk().nodes.find(std::string_view())->second : o->node;
+  return 0;
 }
 
 // Walks a name from the root: every part but the last must be a directory.
@@ -197,6 +261,7 @@ int Walk(std::string_view raw, std::string& name, bool& dir_wanted) {
       const auto it = d.nodes.find(std::string_view(name));
       if (it == d.nodes.end()) return ENOENT;
       if (it->second->kind != 'd') return ENOTDIR;
+      if (!May(*it->second, kSearch)) return EACCES;
     }
   }
   return 0;
@@ -205,10 +270,10 @@ int Walk(std::string_view raw, std::string& name, bool& dir_wanted) {
 // Locates and walks a name: -1 on the system's disk, 0 found or not (`node`
 // null when absent), or an error number.
 int Find(int dir, const char* path, std::string& name, std::shared_ptr<Node>& node, bool& dir_wanted) {
-  if ((node = NamedFile(path))) {
+  if (const int err = NamedFile(path, node); err != 0 || node) {
     name.assign(1, kNamedMark).append(path);
     dir_wanted = false;
-    return 0;
+    return err;
   }
   static std::string raw;  // kept, so that a name costs no allocation
   const int where = Locate(dir, path, raw);
@@ -227,13 +292,16 @@ void Fill(const Node& n, struct stat* st, bool follow) {
   st->st_nlink = 1;
   st->st_blksize = 4096;
   st->st_size = static_cast<off_t>(n.bytes.size());
+  st->st_uid = OwnerOf(n);
+  st->st_gid = st->st_uid;
+  const mode_t mode = n.mode & 07777;
   switch (n.kind) {
-    case 'f': st->st_mode = S_IFREG | 0644; break;
-    case 'r': st->st_mode = S_IFREG | 0444; break;
-    case 'd': st->st_mode = S_IFDIR | 0755; break;
-    case 'p': st->st_mode = S_IFIFO | 0644; break;
-    default:  // a link to /dev/null
+    case 'f': st->st_mode = S_IFREG | mode; break;
+    case 'd': st->st_mode = S_IFDIR | mode; break;
+    case 'p': st->st_mode = S_IFIFO | mode; break;
+    default:  // a link to /dev/null, root's
       st->st_mode = follow ? S_IFCHR | 0666 : S_IFLNK | 0777;
+      if (follow) st->st_uid = st->st_gid = 0;
       st->st_rdev = follow ? makedev(1, 3) : 0;
       st->st_size = follow ? 0 : 9;
       break;
@@ -252,7 +320,41 @@ int NewDescriptor(std::shared_ptr<Node> node, std::string_view name, bool readab
   o.pos = 0;
   o.readable = readable;
   o.writable = writable;
+  o.wrote = false;
   return kMemFirstDescriptor + static_cast<int>(i);
+}
+
+// The directory an entry stands in, or null for the names outside the root.
+const Node* ParentOf(const std::string& name) {
+  if (name.empty() || name[0] == kNamedMark) return nullptr;
+  const auto it = TheDisk().nodes.find(std::string_view(name).substr(0, ParentLength(name)));
+  return it == TheDisk().nodes.end() ? nullptr : it->second.get();
+}
+
+// Whether whoever runs may take the entry out of its directory, or put
+// another in its place: write and search on the directory, and in a sticky
+// one the entry or the directory its own. 0 or an error number.
+int MayRemove(const std::string& name, const Node& node) {
+  const Node* parent = ParentOf(name);
+  if (parent == nullptr) return 0;
+  if (!May(*parent, kWrite | kSearch)) return EACCES;
+  const uid_t user = TheDisk().faults.user;
+  if ((parent->mode & S_ISVTX) != 0 && user != 0 && OwnerOf(node) != user && OwnerOf(*parent) != user) return EPERM;
+  return 0;
+}
+
+// An unnamed file in a directory (O_TMPFILE), which /proc/self/fd/<n> and
+// linkat name later.
+int OpenUnnamed(const std::shared_ptr<Node>& dir, const std::string& name, int flags, mode_t mode) {
+  const int access = flags & O_ACCMODE;
+  if (!dir) return Error(ENOENT);
+  if (dir->kind != 'd') return Error(ENOTDIR);
+  if (access == O_RDONLY || (flags & O_CREAT) != 0) return Error(EINVAL);
+  if (TheDisk().faults.no_unnamed) return Error(EOPNOTSUPP);
+  if (!May(*dir, kWrite | kSearch)) return Error(EACCES);
+  auto file = std::make_shared<Node>();
+  file->mode = mode & 07777;
+  return NewDescriptor(std::move(file), name, access != O_WRONLY, true);
 }
 
 int MemOpenat(int dir, const char* path, int flags, mode_t mode) {
@@ -263,19 +365,29 @@ int MemOpenat(int dir, const char* path, int flags, mode_t mode) {
   const int found = Find(dir, path, name, node, dir_wanted);
   if (found < 0) return d.system.openat(dir, path, flags, mode);
   if (found > 0) return Error(found);
+  if ((flags & O_TMPFILE) == O_TMPFILE) return OpenUnnamed(node, name, flags, mode);
   const int access = flags & O_ACCMODE;
   const bool writes = access != O_RDONLY;
+  // A descriptor of the name alone: no data, no check of the mode bits.
+  if ((flags & O_PATH) != 0) {
+    if (!node) return Error(ENOENT);
+    if ((flags & O_DIRECTORY) != 0 && node->kind != 'd') return Error(ENOTDIR);
+    return NewDescriptor(node, name, false, false);
+  }
   if (!node) {
     if ((flags & O_CREAT) == 0) return Error(ENOENT);
     if (dir_wanted || (flags & O_DIRECTORY) != 0) return Error(EISDIR);
+    if (const Node* parent = ParentOf(name); parent != nullptr && !May(*parent, kWrite | kSearch)) return Error(EACCES);
     node = NewEntry(name);
-    node->kind = (mode & 0222) != 0 ? 'f' : 'r';
+    node->kind = 'f';
+    node->mode = mode & 07777;
   } else {
     if (name[0] == kNamedMark && writes) return Error(EROFS);
     if ((flags & O_CREAT) != 0 && (flags & O_EXCL) != 0) return Error(EEXIST);
     if ((flags & O_DIRECTORY) != 0 && node->kind != 'd') return Error(ENOTDIR);
     if (node->kind == 'd' && writes) return Error(EISDIR);
-    if ((flags & O_TRUNC) != 0 && writes && (node->kind == 'f' || node->kind == 'r')) node->bytes.clear();
+    if (node->kind != 'l' && !May(*node, (access != O_WRONLY ? kRead : 0) | (writes ? kWrite : 0))) return Error(EACCES);
+    if ((flags & O_TRUNC) != 0 && writes && node->kind == 'f') node->bytes.clear();
   }
   return NewDescriptor(node, name, access != O_WRONLY, writes);
 }
@@ -285,7 +397,9 @@ int MemClose(int fd) {
   Open* o = Descriptor(fd);
   if (o == nullptr) return Error(EBADF);
   o->node.reset();
-  return 0;
+  // As on a network disk: the data written may fail to reach it only now.
+  const int err = o->wrote ? TheDisk().faults.close_error : 0;
+  return err != 0 ? Error(err) : 0;
 }
 
 ssize_t MemRead(int fd, void* buffer, size_t size) {
@@ -295,7 +409,8 @@ ssize_t MemRead(int fd, void* buffer, size_t size) {
   const Node& n = *o->node;
   if (n.kind == 'd') return Error<ssize_t>(EISDIR);
   if (n.kind == 'p' || n.kind == 'l' || o->pos >= n.bytes.size()) return 0;
-  const size_t got = std::min(size, n.bytes.size() - o->pos);
+  if (o->pos >= n.read_fault_at) return Error<ssize_t>(EIO);
+  const size_t got = std::min({size, n.bytes.size() - o->pos, n.read_fault_at - o->pos});
   std::memcpy(buffer, n.bytes.data() + o->pos, got);
   o->pos += got;
   return static_cast<ssize_t>(got);
@@ -308,9 +423,12 @@ ssize_t MemWrite(int fd, const void* data, size_t size) {
   if (o == nullptr || !o->writable) return Error<ssize_t>(EBADF);
   Node& n = *o->node;
   if (n.kind == 'p' || n.kind == 'l' || size == 0) return static_cast<ssize_t>(size);
-  // As a file-size limit does: what fits is written, a write wholly beyond fails.
-  if (o->pos >= d.file_limit) return Error<ssize_t>(EFBIG);
-  const size_t put = std::min(size, d.file_limit - o->pos);
+  // As a file-size limit or a full disk does: what fits is written, a write
+  // wholly beyond fails.
+  const size_t limit = d.faults.write_limit;
+  if (o->pos >= limit) return Error<ssize_t>(d.faults.write_error != 0 ? d.faults.write_error : EFBIG);
+  o->wrote = true;
+  const size_t put = std::min(size, limit - o->pos);
   if (o->pos + put > n.bytes.size()) n.bytes.resize(o->pos + put);
   std::memcpy(n.bytes.data() + o->pos, data, put);
   o->pos += put;
@@ -366,7 +484,9 @@ int MemFaccessat(int dir, const char* path, int mode, int flags) {
   const int found = Find(dir, path, name, node, dir_wanted);
   if (found < 0) return TheDisk().system.faccessat(dir, path, mode, flags);
   if (found > 0) return Error(found);
-  return node ? 0 : Error(ENOENT);  // as root: the mode bits refuse nobody
+  if (!node) return Error(ENOENT);
+  const unsigned want = ((mode & R_OK) ? kRead : 0) | ((mode & W_OK) ? kWrite : 0) | ((mode & X_OK) ? kSearch : 0);
+  return May(*node, want) ? 0 : Error(EACCES);
 }
 
 bool HasEntries(const std::string& name) {
@@ -394,6 +514,7 @@ int MemUnlinkat(int dir, const char* path, int flags) {
   } else if (node->kind == 'd') {
     return Error(EISDIR);
   }
+  if (const int err = MayRemove(name, *node); err != 0) return Error(err);
   Forget(d.nodes.find(std::string_view(name)));
   return 0;
 }
@@ -420,6 +541,9 @@ int MemRenameat(int from_dir, const char* from, int to_dir, const char* to) {
     if (target->kind != 'd' && source->kind == 'd') return Error(ENOTDIR);
     if (target->kind == 'd' && HasEntries(to_name)) return Error(ENOTEMPTY);
   }
+  if (const int err = MayRemove(from_name, *source); err != 0) return Error(err);
+  if (const int err = target ? MayRemove(to_name, *target) : 0; err != 0) return Error(err);
+  if (const Node* parent = ParentOf(to_name); parent != nullptr && !May(*parent, kWrite | kSearch)) return Error(EACCES);
   // A directory takes everything under it along.
   std::vector<std::pair<std::string, std::shared_ptr<Node>>> moved;
   const std::string prefix = from_name + "/";
@@ -458,6 +582,7 @@ DIR* MemFdopendir(int fd) {
   };
   add(".", 'd');
   add("..", 'd');
+  listing->fault_at = o->node->read_fault_at;
   static std::string prefix;
   prefix.assign(o->name);
   if (!prefix.empty()) prefix += '/';
@@ -473,6 +598,7 @@ dirent* MemReaddir(DIR* stream) {
   Listing* listing = ListingOf(stream);
   if (listing == nullptr) return TheDisk().system.readdir(stream);
   if (listing->next == listing->entries.size()) return nullptr;  // the end: errno stays
+  if (listing->next >= listing->fault_at) return Error<dirent*>(EIO);
   const auto [at, kind] = listing->entries[listing->next++];
   const std::string_view name(listing->names.c_str() + at);
   dirent& e = listing->entry;
@@ -495,6 +621,85 @@ int MemClosedir(DIR* stream) {
   d.spare_listings.emplace_back(listing);
   return MemClose(fd);
 }
+
+// A hard link; from /proc/self/fd/<n> with AT_SYMLINK_FOLLOW, the name an
+// unnamed file gets.
+int MemLinkat(int from_dir, const char* from, int to_dir, const char* to, int flags) {
+  Disk& d = TheDisk();
+  static std::string from_name, to_name;
+  std::shared_ptr<Node> source, target;
+  bool from_dir_wanted = false, to_dir_wanted = false;
+  const int from_found = Find(from_dir, from, from_name, source, from_dir_wanted);
+  const int to_found = Find(to_dir, to, to_name, target, to_dir_wanted);
+  if (from_found < 0 && to_found < 0) return d.system.linkat(from_dir, from, to_dir, to, flags);
+  if (from_found < 0 || to_found < 0) return Error(EXDEV);
+  if (from_found > 0) return Error(from_found);
+  if (!source) return Error(ENOENT);
+  if (to_found > 0) return Error(to_found);
+  if (target || to_dir_wanted) return Error(EEXIST);
+  if (to_name[0] == kNamedMark) return Error(EROFS);
+  // Without AT_SYMLINK_FOLLOW the /proc name is a link of another file system.
+  if (from_name[0] == kNamedMark && (flags & AT_SYMLINK_FOLLOW) == 0) return Error(EXDEV);
+  if (source->kind == 'd') return Error(EPERM);
+  if (const Node* parent = ParentOf(to_name); parent != nullptr && !May(*parent, kWrite | kSearch)) return Error(EACCES);
+  if (d.faults.link_error != 0) return Error(d.faults.link_error);
+  LinkEntry(to_name, source);
+  return 0;
+}
+
+int MemFsync(int fd) {
+  if (!InOurRange(fd)) return TheDisk().system.fsync(fd);
+  const Open* o = Descriptor(fd);
+  if (o == nullptr) return Error(EBADF);
+  const MemFaults& f = TheDisk().faults;
+  const int err = o->node->kind == 'd' ? f.dir_fsync_error : f.fsync_error;
+  return err != 0 ? Error(err) : 0;
+}
+
+int MemFchmod(int fd, mode_t mode) {
+  if (!InOurRange(fd)) return TheDisk().system.fchmod(fd, mode);
+  const Open* o = Descriptor(fd);
+  if (o == nullptr || (!o->readable && !o->writable)) return Error(EBADF);
+  const uid_t user = TheDisk().faults.user;
+  if (user != 0 && OwnerOf(*o->node) != user) return Error(EPERM);
+  o->node->mode = mode & 07777;
+  return 0;
+}
+
+int MemFchown(int fd, uid_t owner, gid_t group) {
+  if (!InOurRange(fd)) return TheDisk().system.fchown(fd, owner, group);
+  const Open* o = Descriptor(fd);
+  if (o == nullptr || (!o->readable && !o->writable)) return Error(EBADF);
+  if (TheDisk().faults.user != 0) return Error(EPERM);
+  if (owner != static_cast<uid_t>(-1)) o->node->owner = owner;
+  return 0;
+}
+
+uid_t MemGeteuid() { return TheDisk().faults.user; }
+
+// The models, each under the name of its entry in the layer's table. An
+// entry the table no longer has keeps its model here unused; one it gains
+// gets Unmodelled below.
+struct Models {
+  static constexpr auto openat = MemOpenat;
+  static constexpr auto close = MemClose;
+  static constexpr auto read = MemRead;
+  static constexpr auto write = MemWrite;
+  static constexpr auto fstat = MemFstat;
+  static constexpr auto fstatat = MemFstatat;
+  static constexpr auto faccessat = MemFaccessat;
+  static constexpr auto unlinkat = MemUnlinkat;
+  static constexpr auto renameat = MemRenameat;
+  static constexpr auto linkat = MemLinkat;
+  static constexpr auto fdopendir = MemFdopendir;
+  static constexpr auto readdir = MemReaddir;
+  static constexpr auto closedir = MemClosedir;
+  static constexpr auto readlinkat = MemReadlinkat;
+  static constexpr auto fsync = MemFsync;
+  static constexpr auto fchmod = MemFchmod;
+  static constexpr auto fchown = MemFchown;
+  static constexpr auto geteuid = MemGeteuid;
+};
 
 // Whether a call of an entry the memory disk has no model of concerns it.
 struct Concerns {
@@ -551,6 +756,20 @@ struct Unmodelled<I, Member, R (*)(A...)> {
   }
 };
 
+// Every entry of the table gets its model by name where Models has one, or
+// Unmodelled. A template, so that a name Models lacks is never looked at.
+template <typename M>
+void PutModels(Calls& table) {
+#define UPLOADS_MEM_PUT(name, result, params)                                       \
+  if constexpr (requires { M::name; }) {                                            \
+    table.name = M::name;                                                           \
+  } else {                                                                          \
+    table.name = &Unmodelled<k_##name, &Calls::name, decltype(Calls::name)>::Call; \
+  }
+  UPLOADS_POSIX_CALLS(UPLOADS_MEM_PUT)
+#undef UPLOADS_MEM_PUT
+}
+
 }  // namespace
 
 void InstallMemDisk() {
@@ -558,29 +777,13 @@ void InstallMemDisk() {
   if (d.installed) return;
   d.installed = true;
   d.system = platform::posix::ActiveCalls();
-  Calls& table = platform::posix::ActiveCalls();
-#define UPLOADS_MEM_UNMODELLED(name, result, params) \
-  table.name = &Unmodelled<k_##name, &Calls::name, decltype(Calls::name)>::Call;
-  UPLOADS_POSIX_CALLS(UPLOADS_MEM_UNMODELLED)
-#undef UPLOADS_MEM_UNMODELLED
-  table.openat = MemOpenat;
-  table.close = MemClose;
-  table.read = MemRead;
-  table.write = MemWrite;
-  table.fstat = MemFstat;
-  table.fstatat = MemFstatat;
-  table.faccessat = MemFaccessat;
-  table.unlinkat = MemUnlinkat;
-  table.renameat = MemRenameat;
-  table.fdopendir = MemFdopendir;
-  table.readdir = MemReaddir;
-  table.closedir = MemClosedir;
-  table.readlinkat = MemReadlinkat;
+  PutModels<Models>(platform::posix::ActiveCalls());
   MemClear();
 }
 
 void MemClear() {
   Disk& d = TheDisk();
+  d.faults = MemFaults{};
   const auto root = d.nodes.find(std::string_view());
   if (root == d.nodes.end()) {
     d.nodes.emplace("", std::make_shared<Node>(Node{'d', {}}));
@@ -598,14 +801,31 @@ void MemPut(std::string_view path, char kind, std::string_view bytes) {
   const auto it = d.nodes.find(name);
   std::shared_ptr<Node>& node = it != d.nodes.end() ? it->second : NewEntry(name);
   if (node.use_count() > 1) node = std::make_shared<Node>();  // open: that one stays as it is
-  node->kind = kind;
+  node->kind = kind == 'r' ? 'f' : kind;
+  node->mode = kind == 'r' ? 0444 : kind == 'd' ? 0755 : kind == 'l' ? 0777 : 0644;
+  node->owner = kMemSelf;
+  node->read_fault_at = SIZE_MAX;
   node->bytes.assign(bytes);  // in the storage the entry had: no allocation for the same long input
 }
+
+bool MemAttributes(std::string_view path, uid_t owner, unsigned mode, size_t read_fault_at) {
+  FUZZ_CHECK(UnderRoot(path));
+  const std::string_view name = path.size() > kMemRoot.size() ? path.substr(kMemRoot.size() + 1) : std::string_view();
+  const auto it = TheDisk().nodes.find(name);
+  if (it == TheDisk().nodes.end()) return false;
+  Node& node = *it->second;
+  node.owner = owner;
+  node.mode = mode & 07777;
+  node.read_fault_at = read_fault_at;
+  return true;
+}
+
+void MemSetFaults(const MemFaults& faults) { TheDisk().faults = faults; }
 
 std::optional<std::string_view> MemFile(std::string_view path) {
   if (!UnderRoot(path) || path.size() <= kMemRoot.size() + 1) return std::nullopt;
   const auto it = TheDisk().nodes.find(path.substr(kMemRoot.size() + 1));
-  if (it == TheDisk().nodes.end() || (it->second->kind != 'f' && it->second->kind != 'r')) return std::nullopt;
+  if (it == TheDisk().nodes.end() || it->second->kind != 'f') return std::nullopt;
   return std::string_view(it->second->bytes);
 }
 
@@ -614,8 +834,9 @@ void MemSnapshot(std::map<std::string, Entry>& into) {
   static std::vector<std::map<std::string, Entry>::node_type> spare;
   while (!into.empty()) spare.push_back(into.extract(into.begin()));
   auto fill = [](Entry& e, const Node& node) {
-    e.kind = node.kind;
-    if (node.kind == 'f' || node.kind == 'r') {
+    // A file with no write bit for anybody is a read-only one.
+    e.kind = node.kind == 'f' && (node.mode & 0222) == 0 ? 'r' : node.kind;
+    if (node.kind == 'f') {
       e.bytes.assign(node.bytes);
     } else {
       e.bytes.assign(node.kind == 'l' ? "/dev/null" : "");
@@ -641,7 +862,10 @@ size_t MemOpenCount() {
   return count;
 }
 
-void MemFileLimit(size_t bytes) { TheDisk().file_limit = bytes; }
+void MemFileLimit(size_t bytes) {
+  TheDisk().faults.write_limit = bytes;
+  TheDisk().faults.write_error = EFBIG;
+}
 
 }  // namespace fuzz
 
