@@ -543,21 +543,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // The new list took its name; until it does, a run erases nothing.
   const bool took_name = !written.empty();
-  if (end.runtime_error && !took_name) {
-    // The one departure tolerated for now (fuzz/findings/run): the sweep
-    // runs before the new list takes its name, so an erase or a rename
-    // refused after it has already erased the lists below. Strict with
-    // UPLOADS_FUZZ_STRICT=1.
-    static const bool strict = std::getenv("UPLOADS_FUZZ_STRICT") != nullptr;
-    if (strict || end.exit_code != 5) {
-      FUZZ_CHECK(after == before);
-    } else {
-      for (const auto& [rel, entry] : before) {
-        const auto number = SweptNumber(Leaf(rel));
-        if (after.count(rel) == 0) FUZZ_CHECK(number && *number <= high && *number != conference && entry.kind == 'f');
-      }
-    }
-  }
+  if (end.runtime_error && !took_name) FUZZ_CHECK(after == before);
   if (!end.runtime_error && end.exit_code != 0) FUZZ_CHECK(after == before);
   if (!end.runtime_error && end.exit_code == 0) FUZZ_CHECK(took_name && fuzz::CrLfText(written));
   if (took_name) FUZZ_CHECK(fuzz::CrLfText(written));

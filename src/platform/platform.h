@@ -78,6 +78,11 @@ enum class Standing {
 Standing Look(Disk& disk, std::string_view name);
 // True when both names stand for one and the same file.
 bool SameFile(Disk& disk, std::string_view a, std::string_view b);
+// False when the directory would refuse to let this user erase or replace
+// what stands under the name (no write permission, or a sticky directory and
+// another owner's file), judged by the system's rules before anything is
+// erased; true otherwise, and the erase itself may still be refused.
+bool MayErase(Disk& disk, std::string_view name);
 // Reads up to `size` bytes; `got` 0 with result 0 means the end of the file.
 int Read(File& file, char* buffer, size_t size, size_t& got);
 // Writes all of `size` bytes or fails with 101.

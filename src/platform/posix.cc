@@ -488,6 +488,25 @@ Standing Look(Disk& disk, std::string_view name) {
   return link ? Standing::kLinkToNothing : Standing::kNothing;
 }
 
+bool MayErase(Disk& disk, std::string_view name) {
+  std::string path;
+  bool exists = false;
+  struct stat st {};
+  if (name.empty() || Resolve(disk, name, path, exists, st) != kOk || path.empty()) return true;
+  const size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  struct stat dir_st {}, entry {};
+  if (Sys().fstatat(disk.dir, dir.c_str(), &dir_st, 0) != 0 ||
+      Sys().fstatat(disk.dir, path.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
+    return true;  // the erase tells what is wrong
+  if (Sys().faccessat(disk.dir, dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EROFS))
+    return false;
+  // A sticky directory: only the file's owner, the directory's or root.
+  if ((dir_st.st_mode & S_ISVTX) == 0) return true;
+  const uid_t euid = Sys().geteuid();
+  return euid == 0 || euid == entry.st_uid || euid == dir_st.st_uid;
+}
+
 bool SameFile(Disk& disk, std::string_view a, std::string_view b) {
   std::string path_a, path_b;
   bool exists_a = false, exists_b = false;

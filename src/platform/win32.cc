@@ -523,6 +523,10 @@ bool Identity(Disk& disk, std::string_view name, BY_HANDLE_FILE_INFORMATION& inf
 }
 }  // namespace
 
+// Windows keeps a read-only attribute (which the callers look at first) and
+// access lists, which only the erase itself can judge.
+bool MayErase(Disk&, std::string_view) { return true; }
+
 bool SameFile(Disk& disk, std::string_view a, std::string_view b) {
   BY_HANDLE_FILE_INFORMATION info_a{}, info_b{};
   return Identity(disk, a, info_a) && Identity(disk, b, info_b) &&

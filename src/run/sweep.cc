@@ -4,9 +4,15 @@
 
 #include "run/conferences.h"
 
+namespace {
+// What an old list's erase takes away: a file the attribute lets go, or a link to nothing.
+bool Erasable(platform::Standing standing) {
+  return standing == platform::Standing::kFile || standing == platform::Standing::kLinkToNothing;
+}
+}  // namespace
+
 Outcome DeleteIfExists(platform::Disk& disk, std::string_view name) {
-  const platform::Standing standing = platform::Look(disk, name);
-  if (standing != platform::Standing::kFile && standing != platform::Standing::kLinkToNothing) return std::nullopt;
+  if (!Erasable(platform::Look(disk, name))) return std::nullopt;
   // Another run in the same directory may erase a list between this run's
   // look and its erase: a list found gone is passed over.
   if (const int err = platform::Erase(disk, name); err != platform::kOk && err != platform::kFileNotFound)
@@ -30,9 +36,17 @@ Outcome SweepOldLists(platform::Disk& disk, int32_t high_conference, const std::
     const bool keep = std::binary_search(kept.begin(), kept.end(), number);
     (keep ? kept_lists : lists).emplace_back(number, std::move(name));
   }
-  for (const auto& list : kept_lists)
-    if (platform::Look(disk, list.second) == platform::Standing::kReadOnlyFile)
+  // Nothing goes unless everything may: an erase or a replacement that the
+  // directory refuses (a sticky directory, another owner's list) ends the
+  // run before the first erase.
+  for (const auto& list : kept_lists) {
+    const platform::Standing standing = platform::Look(disk, list.second);
+    if (standing == platform::Standing::kReadOnlyFile || (Erasable(standing) && !platform::MayErase(disk, list.second)))
       return RuntimeError(platform::kAccessDenied, site::kListCreate);
+  }
+  for (const auto& list : lists)
+    if (Erasable(platform::Look(disk, list.second)) && !platform::MayErase(disk, list.second))
+      return RuntimeError(platform::kAccessDenied, site::kSweepErase);
   std::sort(lists.begin(), lists.end());
   std::sort(kept_lists.begin(), kept_lists.end());
   for (const auto& list : lists)

@@ -24,8 +24,8 @@ using OldLists = std::vector<std::pair<int64_t, std::string>>;
 // Erases the old lists of the conferences from 0 to the highest but those in
 // `kept`, which is ascending (UPLOADS.0 ... in any case of their names), in
 // ascending order, from one listing of the list directory; the kept conferences' old lists are left
-// in `kept_lists`. A read-only list of a kept conference ends the run with 5
-// before anything is erased: it would stand beside the new one.
+// in `kept_lists`. A read-only list of a kept conference, or any list the
+// directory would not let go, ends the run with 5 before anything is erased.
 [[nodiscard]] Outcome SweepOldLists(platform::Disk& disk, int32_t high_conference, const std::vector<int32_t>& kept,
                                     OldLists& kept_lists);
 

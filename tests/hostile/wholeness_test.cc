@@ -80,6 +80,36 @@ TEST(Wholeness, AStickyDirectoryThatRefusesTheEraseIsFiveAndChangesNothingElse) 
   EXPECT_EQ(TreeSnapshot(board.lists), before) << "no list replaced, none erased, no temporary left";
 }
 
+// Where the sticky directory would refuse one erase or the replacement of
+// the conference's own list, nothing at all goes: the board's own old list of
+// another conference stays too.
+TEST(Wholeness, ARefusalAnywhereInTheStickyDirectoryErasesNothing) {
+  if (!IsRoot()) GTEST_SKIP() << "needs root to leave lists of another account";
+  struct Case {
+    const char* what;
+    const char* roots;  // the list of another account
+  } const cases[] = {
+      {"an erase refused after the board's own list of conference 0", "UPLOADS.5"},
+      {"the conference's own list of another account, not to be replaced", "UPLOADS.3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Board board;
+    chmod(board.root.path.c_str(), 0755);
+    ASSERT_EQ(chmod(board.lists.c_str(), 01777), 0);
+    WriteFile(board.List("FILES.3"), UploadLines(3));
+    WriteFile(board.List("UPLOADS.0"), "the board's old list of conference 0\r\n");
+    ASSERT_EQ(chown(board.List("UPLOADS.0").c_str(), kNobody, kNobody), 0);
+    RootsList(board, c.roots, 0666);
+    const std::map<std::string, std::string> before = TreeSnapshot(board.lists);
+
+    const ProcessResult r = RunUploadsBinary({board.config, "3"}, AsTheBoard());
+
+    EXPECT_TRUE(EndedWith(r, 5, Stdout::kRuntimeError));
+    EXPECT_EQ(TreeSnapshot(board.lists), before);
+  }
+}
+
 // What a limit stops leaves every old list byte for byte: nothing is erased
 // before the new list is whole.
 void ExpectOldListsKept(const ProcessResult& r, const Board& board, const std::map<std::string, std::string>& before) {
