@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/ansi.h"
+#include "screen/ansi.h"
 #include "platform/platform.h"
 #include "platform/posix_calls.h"
 #include "platform/posix_signals.h"
