@@ -15,7 +15,7 @@
 #include "platform/errors.h"
 #include "platform/platform.h"
 #include "platform/posix_calls.h"
-#include "platform/posix_files.h"
+#include "platform/posix_records.h"
 #include "platform/posix_names.h"
 #include "platform/posix_stop.h"
 #include "platform/process.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/posix_files.h"
+#include "platform/posix_records.h"
 
 namespace platform::posix {
 

@@ -15,7 +15,7 @@
 #include "platform/process.h"
 #include "platform/temporary.h"
 #include "platform/win32_calls.h"
-#include "platform/win32_files.h"
+#include "platform/win32_records.h"
 #include "platform/win32_names.h"
 #include "platform/win32_stop.h"
 

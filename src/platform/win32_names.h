@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/win32_files.h"
+#include "platform/win32_records.h"
 
 namespace platform::win32 {
 

@@ -8,7 +8,7 @@
 
 #include "platform/platform.h"
 #include "platform/win32_calls.h"
-#include "platform/win32_files.h"
+#include "platform/win32_records.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-// The records of the Windows layer, shared by its files: the disk and the file.
+// The records of the Windows layer, shared by its halves: the disk and the file.
 #pragma once
 
 #include <windows.h>
