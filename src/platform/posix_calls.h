@@ -13,7 +13,9 @@
 
 namespace platform::posix {
 
-// name, result, parameters
+// name, result, parameters. Linux only: openat with O_TMPFILE and O_PATH,
+// fstatat with AT_EMPTY_PATH, linkat of /proc/self/fd and getrandom; where
+// they fail the layer takes the portable way (a named temporary, /dev/urandom).
 #define UPLOADS_POSIX_CALLS(X)                                         \
   X(openat, int, (int dir, const char* path, int flags, mode_t mode))  \
   X(close, int, (int fd))                                              \
@@ -38,7 +40,7 @@ namespace platform::posix {
   X(readlinkat, ssize_t, (int dir, const char* path, char* buffer, size_t size)) \
   X(geteuid, uid_t, ())                                                \
   X(umask, mode_t, (mode_t mask))                                      \
-  X(getrandom, ssize_t, (void* buffer, size_t size, unsigned flags))
+  X(getrandom, ssize_t, (void* buffer, size_t size, unsigned flags)) /* Linux only */
 
 struct Calls {
 #define UPLOADS_CALL_MEMBER(name, result, params) result(*name) params;
@@ -50,6 +52,8 @@ struct Calls {
 Calls& ActiveCalls();
 // The system's own calls.
 const Calls& SystemCalls();
+// The table as the layer calls it.
+inline const Calls& Sys() { return ActiveCalls(); }
 
 // Puts the system's own calls back when it goes out of scope.
 struct CallsGuard {

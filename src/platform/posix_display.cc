@@ -1,6 +1,5 @@
 // The status screen on POSIX: drawn with ANSI sequences on the controlling
 // terminal (/dev/tty), never on standard output; nothing at all without one.
-// Also the process: its arguments, free memory and standard output.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -12,10 +11,11 @@
 #include <cstring>
 #include <string>
 
-#include "platform/ansi.h"
+#include "screen/ansi.h"
 #include "platform/platform.h"
 #include "platform/posix_calls.h"
-#include "platform/posix_signals.h"
+#include "platform/posix_process.h"
+#include "platform/posix_stop.h"
 
 namespace platform {
 
@@ -31,16 +31,8 @@ struct Display {
 
 namespace {
 
-const posix::Calls& Sys() { return posix::ActiveCalls(); }
-
-void WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = Sys().write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    text.remove_prefix(static_cast<size_t>(n));
-  }
-}
+using posix::Sys;
+using posix::WriteAll;
 
 void DrawNothing(Display&, const Screen&) {}
 
@@ -66,27 +58,10 @@ void FinishAnsi(Display& d, const Screen& screen) {
   posix::ReleaseTerminal();
 }
 
-// A small file of /proc, whole; empty when it cannot be read.
-std::string ReadProcFile(const char* path) {
-  std::string text;
-  const int fd = Sys().openat(AT_FDCWD, path, O_RDONLY | O_CLOEXEC, 0);
-  if (fd < 0) return text;
-  char block[4096];
-  for (;;) {
-    const ssize_t n = Sys().read(fd, block, sizeof block);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    text.append(block, static_cast<size_t>(n));
-    if (text.size() > 65536) break;
-  }
-  Sys().close(fd);
-  return text;
-}
-
 // The device number of the process's controlling terminal (the seventh field
-// of /proc/self/stat, after the command name in parentheses); 0 for none.
+// of /proc/self/stat, Linux only, after the command name in parentheses); 0 for none.
 unsigned long long ControllingTerminal() {
-  const std::string stat = ReadProcFile("/proc/self/stat");
+  const std::string stat = posix::ReadProcFile("/proc/self/stat");
   size_t at = stat.rfind(')');
   if (at == std::string::npos) return 0;
   for (int field = 2; field < 7 && at != std::string::npos; ++field) at = stat.find(' ', at + 1);
@@ -153,18 +128,6 @@ bool ShowsStandardOutput(const Display& display) {
   const unsigned long long tty = ControllingTerminal();
   const unsigned major = (tty >> 8) & 0xFFF, minor = (tty & 0xFF) | ((tty >> 12) & 0xFFF00);
   return tty != 0 && major == major(out.st_rdev) && minor == minor(out.st_rdev);
-}
-
-std::vector<std::string> Arguments(int argc, char** argv) { return {argv + 1, argv + argc}; }
-
-void WriteStdout(std::string_view text) { WriteAll(STDOUT_FILENO, text); }
-
-uint64_t FreeMemory() {
-  // MemAvailable of /proc/meminfo, in kB.
-  const std::string text = ReadProcFile("/proc/meminfo");
-  const size_t at = text.find("MemAvailable:");
-  if (at == std::string::npos) return 0;
-  return std::strtoull(text.c_str() + at + 13, nullptr, 10) * 1024;
 }
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/win32_calls.h"
 #include "platform/win32_stop.h"
 #include "screen/cp437.h"
 
@@ -24,11 +25,13 @@ struct Display {
 
 namespace {
 
+using win32::Sys;
+
 void WriteHandle(HANDLE handle, std::string_view text) {
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
   while (!text.empty()) {
     DWORD n = 0;
-    if (!WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &n, nullptr) || n == 0) return;
+    if (!Sys().WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &n, nullptr) || n == 0) return;
     text.remove_prefix(n);
   }
 }
@@ -49,8 +52,8 @@ void DrawChanges(Display& d, const Screen& screen, const CONSOLE_SCREEN_BUFFER_I
   if (screen.cleared) {
     const COORD from{0, static_cast<SHORT>(top)};
     const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.srWindow.Bottom - top + 1);
-    FillConsoleOutputCharacterW(d.console, L' ', cells, from, &done);
-    FillConsoleOutputAttribute(d.console, d.original, cells, from, &done);
+    Sys().FillConsoleOutputCharacterW(d.console, L' ', cells, from, &done);
+    Sys().FillConsoleOutputAttribute(d.console, d.original, cells, from, &done);
   }
   std::vector<wchar_t> glyphs;
   std::vector<WORD> attributes;
@@ -66,15 +69,15 @@ void DrawChanges(Display& d, const Screen& screen, const CONSOLE_SCREEN_BUFFER_I
       attributes.push_back(AttributeOf(d, cell.colour));
     }
     const COORD at{static_cast<SHORT>(left + from - 1), static_cast<SHORT>(top + row - 1)};
-    WriteConsoleOutputCharacterW(d.console, glyphs.data(), static_cast<DWORD>(glyphs.size()), at, &done);
-    WriteConsoleOutputAttribute(d.console, attributes.data(), static_cast<DWORD>(attributes.size()), at, &done);
+    Sys().WriteConsoleOutputCharacterW(d.console, glyphs.data(), static_cast<DWORD>(glyphs.size()), at, &done);
+    Sys().WriteConsoleOutputAttribute(d.console, attributes.data(), static_cast<DWORD>(attributes.size()), at, &done);
   }
   const int column = std::clamp(screen.column, 1, std::max(columns, 1));
   const int row = std::clamp(screen.row, 1, std::max(rows, 1));
-  SetConsoleCursorPosition(d.console, COORD{static_cast<SHORT>(left + column - 1), static_cast<SHORT>(top + row - 1)});
+  Sys().SetConsoleCursorPosition(d.console, COORD{static_cast<SHORT>(left + column - 1), static_cast<SHORT>(top + row - 1)});
   // What reaches the console by standard output takes the model's colour, as
   // on a terminal, until Finish gives the console its own back.
-  SetConsoleTextAttribute(d.console, AttributeOf(d, screen.colour));
+  Sys().SetConsoleTextAttribute(d.console, AttributeOf(d, screen.colour));
 }
 
 }  // namespace
@@ -82,7 +85,7 @@ void DrawChanges(Display& d, const Screen& screen, const CONSOLE_SCREEN_BUFFER_I
 void DisplayDeleter::operator()(Display* display) const {
   if (display->console != INVALID_HANDLE_VALUE) {
     win32::ReleaseConsole();
-    CloseHandle(display->console);
+    Sys().CloseHandle(display->console);
   }
   delete display;
 }
@@ -91,37 +94,37 @@ DisplayHandle NullDisplay() { return DisplayHandle(new Display); }
 
 DisplayHandle OpenDisplay() {
   DisplayHandle display = NullDisplay();
-  const HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+  const HANDLE console = Sys().CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                      nullptr, OPEN_EXISTING, 0, nullptr);
   if (console == INVALID_HANDLE_VALUE) return display;
   CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!GetConsoleScreenBufferInfo(console, &info)) {
-    CloseHandle(console);
+  if (!Sys().GetConsoleScreenBufferInfo(console, &info)) {
+    Sys().CloseHandle(console);
     return display;
   }
   display->console = console;
   display->original = info.wAttributes;
   win32::GuardConsole(console, info.wAttributes);
   wchar_t no_colour[2];
-  display->colours = GetEnvironmentVariableW(L"NO_COLOR", no_colour, 2) == 0;
+  display->colours = Sys().GetEnvironmentVariableW(L"NO_COLOR", no_colour, 2) == 0;
   return display;
 }
 
 void Draw(Display& display, const Screen& screen) {
   CONSOLE_SCREEN_BUFFER_INFO info;
-  if (display.console == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(display.console, &info)) return;
+  if (display.console == INVALID_HANDLE_VALUE || !Sys().GetConsoleScreenBufferInfo(display.console, &info)) return;
   DrawChanges(display, screen, info);
 }
 
 void Finish(Display& display, const Screen& screen) {
   CONSOLE_SCREEN_BUFFER_INFO info;
-  if (display.console == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(display.console, &info)) return;
+  if (display.console == INVALID_HANDLE_VALUE || !Sys().GetConsoleScreenBufferInfo(display.console, &info)) return;
   DrawChanges(display, screen, info);
-  SetConsoleTextAttribute(display.console, display.original);
+  Sys().SetConsoleTextAttribute(display.console, display.original);
   win32::ReleaseConsole();
   // The shell's prompt starts on a line of its own.
   DWORD done = 0;
-  if (screen.column != 1) WriteConsoleW(display.console, L"\r\n", 2, &done, nullptr);
+  if (screen.column != 1) Sys().WriteConsoleW(display.console, L"\r\n", 2, &done, nullptr);
 }
 
 void ReportFailure(Display& display, const Screen& screen) {
@@ -131,12 +134,12 @@ void ReportFailure(Display& display, const Screen& screen) {
     if (c == '\n') text += '\r';
     text += c;
   }
-  WriteHandle(GetStdHandle(STD_ERROR_HANDLE), text);
+  WriteHandle(Sys().GetStdHandle(STD_ERROR_HANDLE), text);
 }
 
 bool ShowsStandardOutput(const Display& display) {
   DWORD mode = 0;
-  return display.console != INVALID_HANDLE_VALUE && GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+  return display.console != INVALID_HANDLE_VALUE && Sys().GetConsoleMode(Sys().GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
 }
 
 }  // namespace platform

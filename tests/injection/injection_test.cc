@@ -1,35 +1,19 @@
-// Whole runs in-process with one system call failed at a time. A clean run
-// of a board counts its calls through the platform layer's table; then each
-// call in turn fails with each error it can really give, and the run must end
-// as the rules for that file's step say: a guarded step with its run-time
-// error, a step that is no error by the rules going on as they say. Every
-// run leaves the board's inputs alone, no descriptor open, no temporary file,
-// and of UPLOADS.<n> the old one, none, or a whole list.
+// Whole runs in-process with one system call of the POSIX table failed at a
+// time (see injection.h): the errors each call can give, and the rules of the
+// calls that POSIX alone has.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <functional>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "board.h"
 #include "calls.h"
-#include "checks.h"
-#include "expected_list.h"
-#include "platform/platform.h"
-#include "run/run.h"
-#include "test_support.h"
+#include "injection.h"
 
 namespace {
 
@@ -74,427 +58,60 @@ std::string ErrorName(int error) {
   return name != nullptr ? name : std::to_string(error);
 }
 
-std::string Leaf(std::string_view path) {
-  const size_t slash = path.find_last_of("/\\");
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
-std::string Upper(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return text;
-}
-
-// The conference number of an old list the sweep erases ("UPLOADS." and a
-// number of 0 to the highest, as the sweep forms it), or -1.
-long SweptNumber(std::string_view leaf, long high) {
-  const std::string name = Upper(std::string(leaf));
-  if (name.rfind("UPLOADS.", 0) != 0 || name.size() == 8 || name.size() > 18) return -1;
-  const std::string digits = name.substr(8);
-  if (digits.find_first_not_of("0123456789") != std::string::npos || (digits.size() > 1 && digits[0] == '0'))
-    return -1;
-  const long number = std::stol(digits);
-  return number <= high ? number : -1;
-}
-
 int LowestFreeDescriptor() {
   const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
   ::close(fd);
   return fd;
 }
 
-// One board, laid out afresh for every run.
-struct Site {
-  Board board{12};
-  std::vector<std::string> args;  // the command line
-  std::string start;              // where the run starts
-  std::string path;               // the list directory as configured
-  long high = 12;                 // the highest conference
-  std::string conference = "3";
-};
-
-// How a board is laid out and what its clean run writes.
-struct Layout {
-  const char* name;
-  std::function<void(Site&)> make;
-  ListLook look;
-  std::optional<std::vector<std::string>> names;  // the cells of the list; none: the empty day
-  std::string total;                              // the total as the list shows it
-  bool read_only_list = false;                    // UPLOADS.3 is read-only: the clean run ends with 5
-};
-
-void UsualSite(Site& s) {
-  s.args = {s.board.config, s.conference};
-  s.start = s.board.root.path;
-  s.path = s.board.lists;
+Watched Watch(const Site&, size_t fail_at, int error, const std::function<void()>& run) {
+  Watched watched;
+  const int free_before = LowestFreeDescriptor();
+  {
+    const Interposer watch([&](const Call& call) {
+      watched.calls.push_back(call);
+      return watched.calls.size() == fail_at ? error : 0;
+    });
+    run();
+    for (const auto& [fd, name] : watch.fds) watched.left_open += " " + name;
+    for (const auto& [stream, name] : watch.streams) watched.left_open += " " + name + " (listing)";
+  }
+  watched.all_closed = LowestFreeDescriptor() == free_before;
+  return watched;
 }
 
-std::string Uploads(int count, std::vector<std::string>& names) {
-  std::string files;
-  for (int i = 1; i <= count; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "F%03d.ZIP", i);
-    files += std::string("C:\\PCB\\UPLOAD\\") + name + "\r\n";
-    names.push_back(InCell(name));
-  }
-  return files;
-}
-
-std::vector<Layout> Layouts() {
-  std::vector<Layout> layouts;
-  {
-    // The example board, copied, its paths relative to where the run starts.
-    Layout l{"the example board", nullptr, {}, std::vector<std::string>{}, "3.909.810"};
-    l.look.bbs_name = "The Harbour Light BBS";
-    for (const char* name : {"TETRIX21.ZIP", "ANSIVIEW.ARJ", "QMODEM45.ZIP", "DOOMWAD3.ZIP", "BWAVE210.ZIP",
-                             "MAPS.LZH", "PKZ204G.EXE", "GIFVU11.ZIP", "TSR-UTIL.ZIP", "NEWS1222.TXT", "README.1ST",
-                             "SNDCARD.ZIP"})
-      l.names->push_back(InCell(name));
-    l.make = [](Site& s) {
-      std::filesystem::remove(s.board.config);
-      std::filesystem::copy(UPLOADS_EXAMPLE_DIR, s.board.root.path,
-                            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-      s.args = {"UPLOADS.CNF", "3"};
-      s.start = s.board.root.path;
-      s.path = "lists";
-      s.board.config = s.board.root / "UPLOADS.CNF";
-    };
-    layouts.push_back(l);
-  }
-  {
-    Layout l{"a board of 300 uploads", nullptr, {}, std::vector<std::string>{}, "45.150.000"};
-    const std::string files = Uploads(300, *l.names);
-    l.make = [files](Site& s) {
-      UsualSite(s);
-      std::string sizes;
-      for (int i = 1; i <= 300; ++i) sizes += std::to_string(i * 1000) + "\r\n";
-      WriteFile(s.board.List("FILES.3"), files);
-      WriteFile(s.board.List("SIZE.3"), sizes);
-      WriteFile(s.board.List("UPLOADS.3"), "yesterday's list\r\n");
-    };
-    layouts.push_back(l);
-  }
-  {
-    Layout l{"the empty day", nullptr, {}, std::nullopt, ""};
-    l.make = [](Site& s) {
-      UsualSite(s);
-      WriteFile(s.board.List("UPLOADS.3"), "yesterday's list\r\n");
-    };
-    layouts.push_back(l);
-  }
-  {
-    // Five uploads: the last row is completed.
-    Layout l{"a sweep of 20 old lists", nullptr, {}, std::vector<std::string>{}, "1.500"};
-    const std::string files = Uploads(5, *l.names);
-    l.make = [files](Site& s) {
-      UsualSite(s);
-      s.high = 20;
-      s.board.WriteBoardFile("20");
-      for (int n = 0; n < 20; ++n) WriteFile(s.board.List("UPLOADS." + std::to_string(n)), "old list\r\n");
-      WriteFile(s.board.List("FILES.3"), files);
-      WriteFile(s.board.List("SIZE.3"), "100\r\n200\r\n300\r\n400\r\n500\r\n");
-    };
-    layouts.push_back(l);
-  }
-  {
-    Layout l{"a read-only list of the conference", nullptr, {}, std::vector<std::string>{}, "0"};
-    const std::string files = Uploads(2, *l.names);
-    l.read_only_list = true;
-    l.make = [files](Site& s) {
-      UsualSite(s);
-      WriteFile(s.board.List("FILES.3"), files);
-      WriteFile(s.board.List("UPLOADS.3"), "yesterday's list\r\n");
-      MakeReadOnly(s.board.List("UPLOADS.3"));
-    };
-    layouts.push_back(l);
-  }
-  return layouts;
-}
-
-// The step a call belongs to, by the file it concerns.
-enum class Step {
-  kConfig,         // the configuration file
-  kListDirectory,  // entering the list directory, and letting it go
-  kBoardFile,      // PCBOARD.DAT
-  kFiles,          // FILES.<n>
-  kSizes,          // SIZE.<n>
-  kOldList,        // an old list of another conference
-  kTheList,        // UPLOADS.<n> by its name: the sweep, the look-up before writing
-  kTemporary,      // the new list under its temporary name, and its rename
-  kOther,          // the list directory's listing, the memory figure, ...
-};
-
-// `entries`: the list directory's entries before the run.
-Step StepOf(const Call& call, const Site& site, const std::map<std::string, std::string>& entries) {
-  std::string path = call.path;
-  std::replace(path.begin(), path.end(), '\\', '/');
-  std::string configured = site.path;
-  std::replace(configured.begin(), configured.end(), '\\', '/');
-  const std::string leaf = Leaf(path);
-  if (path.empty()) return Step::kOther;
-  if (leaf == Leaf(site.args[0])) return Step::kConfig;
-  if (path == configured) return Step::kListDirectory;
-  if (leaf == "PCBOARD.DAT") return Step::kBoardFile;
-  if (leaf == "FILES." + site.conference) return Step::kFiles;
-  if (leaf == "SIZE." + site.conference) return Step::kSizes;
-  const std::string list = "UPLOADS." + site.conference;
-  if (leaf == list) return call.name == "renameat" ? Step::kTemporary : Step::kTheList;
-  if (Upper(leaf).rfind("UPLOADS.", 0) == 0) return Step::kOldList;
-  // Any other new name in the list directory is where the list is written first.
-  if (path.find('/') == std::string::npos && path != "." && !entries.count(path)) return Step::kTemporary;
-  return Step::kOther;
-}
-
-// What one run did.
-struct RunRecord {
-  Ending end;
-  std::map<std::string, std::string> before, after;  // the list directory
-  std::vector<Call> calls;                             // every call made through the table
-  std::vector<Step> steps;                             // the step of each call
-  bool inputs_unchanged = false;
-  std::string inputs_report;
-  int free_fd_before = -1, free_fd_after = -1;
-  std::string left_open;  // what the run opened through the table and never closed
-  long high = 0;           // the board's highest conference
-  std::string list_name;   // UPLOADS.<n>
-};
-
-// Lays the board out and runs it, failing call `fail_at` (from 1; 0: none) with `error`.
-RunRecord RunBoard(const Layout& layout, size_t fail_at, int error) {
-  Site site;
-  layout.make(site);
-  const Snapshot input_states = TakeSnapshot(InputFiles(site.board, site.conference));
-  RunRecord run;
-  run.before = TreeSnapshot(site.board.lists);
-  {
-    const CwdGuard cwd(site.start);
-    run.free_fd_before = LowestFreeDescriptor();
-    Console console;
-    {
-      const Interposer watch([&](const Call& call) {
-        run.calls.push_back(call);
-        return run.calls.size() == fail_at ? error : 0;
-      });
-      run.end = RunUploads(site.args, console);
-      for (const auto& [fd, name] : watch.fds) run.left_open += " " + name;
-      for (const auto& [stream, name] : watch.streams) run.left_open += " " + name + " (listing)";
-    }
-    run.free_fd_after = LowestFreeDescriptor();
-  }
-  run.after = TreeSnapshot(site.board.lists);
-  run.high = site.high;
-  run.list_name = "UPLOADS." + site.conference;
-  for (const Call& call : run.calls) run.steps.push_back(StepOf(call, site, run.before));
-  const testing::AssertionResult unchanged = Unchanged(input_states);
-  run.inputs_unchanged = static_cast<bool>(unchanged);
-  run.inputs_report = unchanged.message();
-  return run;
-}
-
-// The ways a run may end.
-enum class End {
-  kClean,         // as the clean run, to the byte
-  kStopped,       // a run-time error; nothing written, at most old lists swept
-  kSettings,      // exit code 1 or 2 from the settings stages; nothing touched
-  kFilesAbsent,   // FILES.<n> counted as absent: the empty-day list
-  kSizesEmpty,    // SIZE.<n> counted as empty: the list with a total of 0
-  kOldListKept,   // an old list counted as absent stays; the run goes on
-  kUnflushed,     // error 101 for a directory not flushed, the whole new list in place
-};
-
-const char* EndName(End end) {
-  switch (end) {
-    case End::kClean: return "as the clean run";
-    case End::kStopped: return "a run-time error";
-    case End::kSettings: return "ended by the settings";
-    case End::kFilesAbsent: return "FILES counted absent";
-    case End::kSizesEmpty: return "SIZE counted empty";
-    case End::kOldListKept: return "an old list kept";
-    case End::kUnflushed: return "101 with the list in place";
-  }
-  return "?";
-}
-
-// What the rules allow when a call of this step fails with this error.
-std::set<End> Allowed(Step step, std::string_view name, int error) {
+// The rules of POSIX's own calls.
+std::optional<std::set<End>> Allowed(Step step, std::string_view name, int error) {
   // A read or write the system interrupted is made again, so the run is as
   // clean; a close it interrupted has let the descriptor go all the same.
-  if (error == EINTR && (name == "read" || name == "write")) return {End::kClean};
-  if (error == EINTR && name == "close" && step == Step::kTemporary) return {End::kClean, End::kStopped};
+  if (error == EINTR && (name == "read" || name == "write")) return std::set{End::kClean};
+  if (error == EINTR && name == "close" && step == Step::kTemporary) return std::set{End::kClean, End::kStopped};
   // The list's own flush fails before it takes its name; the directory's
   // after, when the list stands whole.
-  if (name == "fsync") return {End::kStopped, End::kUnflushed};
+  if (name == "fsync") return std::set{End::kStopped, End::kUnflushed};
   // The new list made without a name, where that fails, is made with one.
   if (step == Step::kTemporary && (name == "openat" || name == "fstat" || name == "fstatat"))
-    return {End::kClean, End::kStopped};
+    return std::set{End::kClean, End::kStopped};
   // A file system that keeps root from giving a file away leaves it root's.
-  if (name == "fchown" && error == EPERM) return {End::kClean};
+  if (name == "fchown" && error == EPERM) return std::set{End::kClean};
   // A name taken meanwhile: the link is made again under another.
-  if (name == "linkat" && error == EEXIST) return {End::kClean, End::kStopped};
-  switch (step) {
-    case Step::kConfig: return {End::kClean, End::kStopped, End::kSettings};  // missing, or a failed read
-    case Step::kListDirectory: return {End::kClean, End::kSettings};         // cannot be entered: 1
-    case Step::kBoardFile: return {End::kClean, End::kSettings};             // unreadable counts as empty
-    case Step::kFiles: return {End::kClean, End::kStopped, End::kFilesAbsent};
-    case Step::kSizes: return {End::kClean, End::kStopped, End::kSizesEmpty};  // unreadable: 5; absent: 0
-    case Step::kOldList: return {End::kClean, End::kStopped, End::kOldListKept};
-    case Step::kTheList: return {End::kClean, End::kStopped};
-    case Step::kTemporary: return {End::kStopped};  // a list not wholly written never takes its name
-    case Step::kOther: return {End::kClean, End::kStopped};
-  }
-  return {};
-}
-
-bool IsDosError(int code) {
-  for (int e : {2, 3, 4, 5, 100, 101})
-    if (code == e) return true;
-  return false;
-}
-
-// The expectations of one board, from its clean run and the layout rules.
-struct Expected {
-  Ending clean_end;
-  std::map<std::string, std::string> clean_after;
-  std::string list_name;  // the list directory's entry of UPLOADS.<n>
-  std::string list_mode;   // the state of a list the run writes, up to its bytes
-  std::optional<std::string> files_absent, sizes_empty;
-  long high = 0;
-};
-
-// The ways this run matches.
-std::set<End> Matches(const RunRecord& run, const Expected& x) {
-  std::set<End> ends;
-  const Ending& e = run.end;
-  if (e.exit_code == x.clean_end.exit_code && e.runtime_error == x.clean_end.runtime_error &&
-      e.location == x.clean_end.location && run.after == x.clean_after)
-    ends.insert(End::kClean);
-  if (!e.runtime_error && (e.exit_code == 1 || e.exit_code == 2) && run.after == run.before)
-    ends.insert(End::kSettings);
-  if (e.runtime_error && IsDosError(e.exit_code)) {
-    bool only_swept = true;
-    for (const auto& [name, state] : run.after) {
-      const auto it = run.before.find(name);
-      only_swept = only_swept && it != run.before.end() && it->second == state;
-    }
-    for (const auto& [name, state] : run.before)
-      if (!run.after.count(name)) only_swept = only_swept && SweptNumber(name, x.high) >= 0;
-    if (only_swept) ends.insert(End::kStopped);
-  }
-  if (e.runtime_error && e.exit_code == 101 && run.after == x.clean_after) ends.insert(End::kUnflushed);
-  if (!e.runtime_error && e.exit_code == 0) {
-    auto with_list = [&](const std::string& bytes) {
-      std::map<std::string, std::string> tree = x.clean_after;
-      tree[x.list_name] = x.list_mode + bytes;
-      return tree;
-    };
-    if (x.files_absent && run.after == with_list(*x.files_absent)) ends.insert(End::kFilesAbsent);
-    if (x.sizes_empty && run.after == with_list(*x.sizes_empty)) ends.insert(End::kSizesEmpty);
-    if (run.after.size() == x.clean_after.size() + 1) {
-      for (const auto& [name, state] : run.after) {
-        if (x.clean_after.count(name) || name == x.list_name) continue;
-        std::map<std::string, std::string> tree = x.clean_after;
-        tree[name] = state;
-        const auto old = run.before.find(name);
-        if (old != run.before.end() && old->second == state && tree == run.after) ends.insert(End::kOldListKept);
-      }
-    }
-  }
-  return ends;
-}
-
-std::string Describe(const RunRecord& run) {
-  std::string text = "ended with " + std::to_string(run.end.exit_code) +
-                     (run.end.runtime_error ? " (" + RuntimeErrorLine(run.end) + ")" : "") + "; the list directory:";
-  for (const auto& [name, state] : run.after) text += "\n  " + name + ": " + testing::PrintToString(state.substr(0, 60));
-  return text;
+  if (name == "linkat" && error == EEXIST) return std::set{End::kClean, End::kStopped};
+  return std::nullopt;
 }
 
 TEST(Injection, EveryCallOfAWholeRunFailsAsTheRulesSay) {
-  size_t boards = 0, points = 0, cases = 0, failures = 0;
-  for (const Layout& layout : Layouts()) {
-    SCOPED_TRACE(layout.name);
-    ++boards;
-    size_t failed_temp_close = 0, failed_rename = 0;
-    // The clean run: the list as the layout gives it, or the read-only list kept.
-    const RunRecord clean = RunBoard(layout, 0, 0);
-    ASSERT_TRUE(clean.inputs_unchanged) << clean.inputs_report;
-    ASSERT_EQ(clean.free_fd_after, clean.free_fd_before);
-    ASSERT_EQ(clean.left_open, "");
-    Expected x;
-    x.clean_end = clean.end;
-    x.clean_after = clean.after;
-    x.high = clean.high;
-    x.list_name = clean.list_name;
-    const std::string list = layout.names ? ExpectedList(layout.look, *layout.names, layout.total)
-                                          : ExpectedEmptyDay(layout.look);
-    if (layout.read_only_list) {
-      ASSERT_TRUE(clean.end.runtime_error);
-      ASSERT_EQ(clean.end.exit_code, 5);
-      ASSERT_EQ(clean.after.at(x.list_name), "file mode 292: yesterday's list\r\n");
-    } else {
-      ASSERT_FALSE(clean.end.runtime_error);
-      ASSERT_EQ(clean.end.exit_code, 0);
-      const std::string& state = clean.after.at(x.list_name);
-      x.list_mode = state.substr(0, state.find(": ") + 2);
-      ASSERT_EQ(state, x.list_mode + list);
-      if (layout.names) {
-        x.files_absent = ExpectedEmptyDay(layout.look);
-        x.sizes_empty = ExpectedList(layout.look, *layout.names, "0");
-      }
-    }
-
-    for (size_t k = 1; k <= clean.calls.size(); ++k) {
-      const Call& call = clean.calls[k - 1];
-      const std::vector<int>& errors = ErrorsOf(call.name);
-      if (!errors.empty()) ++points;
-      const Step step = clean.steps[k - 1];
-      for (const int error : errors) {
-        ++cases;
-        const RunRecord run = RunBoard(layout, k, error);
-        const std::string what = "call " + std::to_string(k) + " of " + std::to_string(clean.calls.size()) + ", " +
-                                 std::string(call.name) + "(" + call.path + ") failed with " + ErrorName(error);
-        bool same_calls = run.calls.size() >= k;
-        for (size_t i = 0; same_calls && i < k; ++i) same_calls = run.calls[i].name == clean.calls[i].name;
-        const std::set<End> matches = Matches(run, x);
-        const std::set<End> allowed = Allowed(step, call.name, error);
-        bool ok = false;
-        for (End end : matches) ok = ok || allowed.count(end) > 0;
-        bool no_temporary = true;  // no name but the list's that was not there before
-        for (const auto& [name, state] : run.after)
-          no_temporary = no_temporary && (run.before.count(name) || name == x.list_name);
-
-        const bool good = same_calls && ok && no_temporary && run.inputs_unchanged &&
-                          run.free_fd_after == run.free_fd_before && run.left_open.empty();
-        if (!good && ++failures <= 20) {
-          std::string allowed_names;
-          for (End end : allowed) allowed_names += std::string(" [") + EndName(end) + "]";
-          EXPECT_TRUE(same_calls) << what << ": the run before the failed call differs from the clean run";
-          EXPECT_TRUE(ok) << what << ": " << Describe(run) << "\nallowed:" << allowed_names;
-          EXPECT_TRUE(no_temporary) << what << ": a new file other than the list is left";
-          EXPECT_TRUE(run.inputs_unchanged) << what << ": " << run.inputs_report;
-          EXPECT_EQ(run.free_fd_after, run.free_fd_before) << what << ": a descriptor is left open";
-          EXPECT_EQ(run.left_open, "") << what << ": left open";
-        }
-        // The finished list's temporary failing to close, or to take its name.
-        // Yesterday's list, where there was one, stays: nothing is erased before the new list is whole.
-        const auto old_list = run.before.find(x.list_name);
-        const auto list_after = run.after.find(x.list_name);
-        const bool old_or_none = old_list == run.before.end() ? list_after == run.after.end()
-                                                              : list_after != run.after.end() && list_after->second == old_list->second;
-        const bool stopped_without_list = run.end.runtime_error && matches.count(End::kStopped) && old_or_none &&
-                                          no_temporary;
-        if (call.name == "close" && step == Step::kTemporary && error == EIO && stopped_without_list)
-          ++failed_temp_close;
-        if (call.name == "renameat" && step == Step::kTemporary && stopped_without_list) ++failed_rename;
-      }
-    }
-    if (!layout.read_only_list) {
-      EXPECT_GE(failed_temp_close, 1u) << "no case failed the close of the finished list's temporary";
-      EXPECT_GE(failed_rename, 1u) << "no case failed the rename of the finished list";
-    }
-  }
-  EXPECT_EQ(failures, 0u) << "cases that broke the rules (the first 20 are shown)";
-  std::printf("injection: %zu boards, %zu failure points, %zu cases\n", boards, points, cases);
+  InjectionPlatform posix;
+  posix.watch = Watch;
+  posix.errors_of = [](std::string_view name) { return ErrorsOf(name); };
+  posix.error_name = ErrorName;
+  posix.allowed = Allowed;
+  posix.place_call = "renameat";
+  posix.close_call = "close";
+  posix.close_error = EIO;
+  posix.read_only_state = "file mode 292: ";
+  posix.example_dir = UPLOADS_EXAMPLE_DIR;
+  const InjectionCount count = CheckEveryFailure(posix);
+  EXPECT_EQ(count.boards, 5u);
 }
 
 }  // namespace

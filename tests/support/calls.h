@@ -13,24 +13,12 @@
 #include <string_view>
 #include <vector>
 
+#include "call.h"
 #include "platform/posix_calls.h"
 
-// One call through the table as the wrappers see it.
 // The name a call on a file opened without a name (O_TMPFILE) is given.
 inline constexpr std::string_view kUnnamedFile = "(unnamed file)";
 
-struct Call {
-  std::string_view name;  // the table entry: "openat", "read", ...
-  // The name the call is given (the last one: where a rename goes), else the
-  // name its descriptor or directory stream was opened by; empty if none.
-  std::string path;
-};
-
-// Decides each call before it is made: 0 lets it through, an error number
-// fails it with that errno. A failed call does nothing and returns -1 (a null
-// pointer where it returns one), except close and closedir, which release
-// their descriptor first and then report the failure, as Linux does.
-using CallDecision = std::function<int(const Call&)>;
 
 // Wraps every entry of the table while it lives; the entries as they were
 // come back when it goes. One at a time.

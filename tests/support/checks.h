@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "screen_checks.h"
+#include "test_support.h"
 
 // The user nobody, for what root may do but a sysop's account may not.
 inline constexpr uid_t kNobody = 65534;
@@ -27,14 +28,6 @@ struct Watchdog {
 // the result (-1 when it did not exit normally, 98 when it could not switch).
 int AsNobody(const std::function<int()>& body);
 
-// The state of each named entry (see EntryState) when it was taken.
-struct Snapshot {
-  std::vector<std::string> paths;
-  std::vector<std::string> states;
-};
-Snapshot TakeSnapshot(const std::vector<std::string>& paths);
-// Every entry of the snapshot is as it was when it was taken.
-testing::AssertionResult Unchanged(const Snapshot& before);
 
 // The process's current directory for one test; a run starts from it.
 struct CwdGuard {

@@ -57,13 +57,6 @@ std::string FileThatFailsToRead() {
   return fails ? "/proc/self/mem" : "";
 }
 
-std::vector<std::string> DirectoryNames(const std::string& dir) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 std::string EntryState(const std::string& path) {
   struct stat st {};
@@ -83,14 +76,6 @@ std::string EntryState(const std::string& path) {
   return "file" + mode + ": " + ReadFile(path);
 }
 
-std::map<std::string, std::string> TreeSnapshot(const std::string& root) {
-  std::map<std::string, std::string> tree;
-  std::error_code ec;
-  for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
-       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-    tree[it->path().lexically_relative(root).string()] = EntryState(it->path());
-  return tree;
-}
 
 FileSizeLimit::FileSizeLimit(rlim_t bytes) {
   getrlimit(RLIMIT_FSIZE, &old);

@@ -1,6 +1,8 @@
 // Helpers for tests against real files: a scoped temporary directory.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #ifndef _WIN32
 #include <sys/resource.h>
 #endif
@@ -42,6 +44,15 @@ std::vector<std::string> DirectoryNames(const std::string& dir);
 std::string EntryState(const std::string& path);
 // Every entry under `root`, by its path relative to root, with its state.
 std::map<std::string, std::string> TreeSnapshot(const std::string& root);
+
+// The state of each named entry (see EntryState) when it was taken.
+struct Snapshot {
+  std::vector<std::string> paths;
+  std::vector<std::string> states;
+};
+Snapshot TakeSnapshot(const std::vector<std::string>& paths);
+// Every entry of the snapshot is as it was when it was taken.
+testing::AssertionResult Unchanged(const Snapshot& before);
 
 #ifndef _WIN32
 // A file-size limit for this process while it lives: writes beyond it fail

@@ -1,6 +1,6 @@
 // Drawing the status screen on an ANSI terminal: CP437 glyphs, PC colours,
 // and escape sequences that are only ever the renderer's own.
-#include "platform/ansi.h"
+#include "screen/ansi.h"
 #include "screen/colours.h"
 #include "screen/cp437.h"
 

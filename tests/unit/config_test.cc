@@ -15,7 +15,7 @@
 
 #include "calls.h"
 #include "checks.h"
-#include "platform/ansi.h"
+#include "screen/ansi.h"
 #include "run/run.h"
 #include "test_support.h"
 #include "screen/screen.h"

@@ -17,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "leftovers.h"
 #include "platform/posix_calls.h"
+#include "platform/temporary.h"
 #include "test_support.h"
 
 namespace {
@@ -320,4 +322,46 @@ TEST(Replacement, AnEndingSignalErasesTheTemporary) {
   }
 }
 
+// The rule that tells a list's temporary by its name, and nothing else.
+TEST(Temporary, OnlyAListsTemporaryNamesItsWriter) {
+  const struct {
+    const char* name;
+    uint64_t writer;
+  } cases[] = {
+      {".UPLOADS.3.1234-0123456789abcdef.tmp", 1234},
+      {".uploads.12.4294967295-ABCDEF0123456789.tmp", 4294967295u},
+      {".UPLOADS.3.77-0.tmp", 77},                       // a counter, as runs of old wrote
+      {".report.1-0123456789abcdef.tmp", 0},             // another program's
+      {".UPLOADS.3.TXT.1-0123456789abcdef.tmp", 0},      // no conference number
+      {".UPLOADS..1-0123456789abcdef.tmp", 0},
+      {".UPLOADS.3.-0123456789abcdef.tmp", 0},           // no process
+      {".UPLOADS.3.0-0123456789abcdef.tmp", 0},          // process 0 is nobody
+      {".UPLOADS.3.4294967296-0123456789abcdef.tmp", 0}, // larger than any process id
+      {".UPLOADS.3.1234-.tmp", 0},
+      {".UPLOADS.3.1234-0123456789abcdefa.tmp", 0},      // 17 digits
+      {".UPLOADS.3.1234-0123456789abcdeg.tmp", 0},
+      {".UPLOADS.3.1234-0123456789abcdef.TMP", 0},
+      {".UPLOADS.3.1234-0123456789abcdef.tmp.x", 0},
+      {"UPLOADS.3.1234-0123456789abcdef.tmp", 0},
+      {"UPLOADS.3", 0},
+      {"", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::temporary::Writer(c.name), c.writer) << c.name;
+  // What the layer makes, it recognises.
+  const std::string made = platform::temporary::Name("UPLOADS.7", 4321, 0xfedcba9876543210u);
+  EXPECT_EQ(made, ".UPLOADS.7.4321-fedcba9876543210.tmp");
+  EXPECT_EQ(platform::temporary::Writer(made), 4321u);
+  EXPECT_EQ(platform::temporary::Writer(platform::temporary::Name("UPLOADS.7", 4321, 0)), 4321u);
+}
+
+TEST(Temporary, ARunErasesOnlyTheTemporariesOfRunsThatEnded) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  CheckOnlyDeadRunsTemporariesGo(static_cast<uint64_t>(getppid()), static_cast<uint64_t>(child));
+}
+
 }  // namespace
+

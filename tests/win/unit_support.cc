@@ -58,3 +58,16 @@ void MakeReadOnly(const std::string& path) { SetFileAttributesA(path.c_str(), FI
 
 // Windows has no file that opens and then fails its first read.
 std::string FileThatFailsToRead() { return ""; }
+
+// The read-only attribute stands for the mode bits of POSIX.
+std::string EntryState(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return "absent";
+  const std::string mode = (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? " read-only" : "";
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    std::string state = "directory" + mode + ":";
+    for (const std::string& name : DirectoryNames(path)) state += " " + name;
+    return state;
+  }
+  return "file" + mode + ": " + ReadFile(path);
+}

@@ -179,6 +179,11 @@ int RunChildMode(int argc, char** argv) {
     Say(line);
     return 0;
   }
+  if (mode == "--child-wait") {
+    Say("ready");
+    WaitForTheTest();
+    return 0;
+  }
   if ((mode == "--child-hold" || mode == "--child-stop") && argc == 3) {
     platform::GuardSignals();  // as the utility's main does
     platform::DiskHandle disk;

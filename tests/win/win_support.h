@@ -47,5 +47,6 @@ std::string ReadLine(Child& child);
 // Waits for the child to end and gives its exit code; closes its handles.
 DWORD WaitChild(Child& child);
 
-// Runs a child mode when the command line asks for one; otherwise returns -1.
+// Runs a child mode when the command line asks for one (--child-wait: says
+// "ready" and waits for its input to close); otherwise returns -1.
 int RunChildMode(int argc, char** argv);

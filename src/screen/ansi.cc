@@ -1,4 +1,4 @@
-#include "platform/ansi.h"
+#include "screen/ansi.h"
 
 #include "screen/colours.h"
 #include "screen/cp437.h"

@@ -14,7 +14,7 @@
 
 #include "platform/platform.h"
 #include "platform/posix_calls.h"
-#include "platform/posix_signals.h"
+#include "platform/posix_stop.h"
 
 namespace platform {
 

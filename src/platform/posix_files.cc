@@ -1,0 +1,448 @@
+// The platform layer's files on POSIX. DOS names become paths as
+// posix_names.h says. The read-only attribute is a file with no write bit for
+// anybody. Every system call goes through the table of posix_calls.h.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <new>
+#include <string>
+
+#include "platform/dos_names.h"
+#include "platform/errors.h"
+#include "platform/platform.h"
+#include "platform/posix_calls.h"
+#include "platform/posix_records.h"
+#include "platform/posix_names.h"
+#include "platform/posix_stop.h"
+#include "platform/process.h"
+#include "platform/temporary.h"
+
+namespace platform {
+
+namespace {
+
+using posix::Resolve;
+using posix::Resolved;
+using posix::Sys;
+
+// A write bit for nobody is the DOS read-only attribute.
+bool ReadOnlyAttribute(const struct stat& st) { return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
+
+void CloseDescriptor(int& fd) {
+  if (fd >= 0) Sys().close(fd);
+  fd = -1;
+}
+
+// Closes the replacement's file and removes it from its directory; an
+// unnamed one goes with its last descriptor.
+void Discard(File& file) {
+  CloseDescriptor(file.fd);
+  if (!file.temp_name.empty() && file.dir >= 0) Sys().unlinkat(file.dir, file.temp_name.c_str(), 0);
+  posix::ReleaseTemporary(file.guard);
+  file.guard = -1;
+  file.temp_name.clear();
+  if (file.owns_dir) CloseDescriptor(file.dir);
+  file.dir = -1;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// A name the kernel resolves to the open file itself (/proc, Linux only).
+std::string ProcName(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+std::string TemporaryName(const std::string& leaf) {
+  const uint64_t pid = ProcessId();
+  return temporary::Name(leaf, pid, RandomWord());
+}
+
+// Erases what runs that were killed outright (SIGKILL, a power cut) left in
+// the directory: temporary lists whose writer is gone. One of a run still
+// going, or of a process this one may not signal, stays.
+void RemoveStaleTemporaries(int dir) {
+  const int fd = Sys().openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (fd < 0) return;
+  DIR* d = Sys().fdopendir(fd);
+  if (d == nullptr) {
+    Sys().close(fd);
+    return;
+  }
+  const uint64_t self = ProcessId();
+  while (const dirent* entry = Sys().readdir(d))
+    if (temporary::IsLeftover(entry->d_name, self, ProcessGone)) Sys().unlinkat(dir, entry->d_name, 0);
+  Sys().closedir(d);
+}
+
+// A new list gets the mode any file created now would get, whatever the
+// directory's default permissions say; written by root it belongs to the
+// directory's owner, the board, which must be able to read and replace it.
+int SetOwnerAndMode(int fd, int dir) {
+  const mode_t mask = Sys().umask(0);
+  Sys().umask(mask);
+  if (Sys().geteuid() == 0) {
+    struct stat owner {};
+    if (Sys().fstat(dir, &owner) == 0 && Sys().fchown(fd, owner.st_uid, owner.st_gid) != 0)
+      if (const int err = DosError(kOwner, errno); err != kOk) return err;
+  }
+  if (Sys().fchmod(fd, 0666 & ~mask) != 0) return DosError(kOpen, errno);
+  return kOk;
+}
+
+// An unnamed file in the directory, which a killed run cannot leave behind
+// (O_TMPFILE, Linux only); -1 where the file system has none, or where it
+// could not be named later.
+int OpenUnnamed(int dir) {
+#ifdef O_TMPFILE
+  const int fd = Sys().openat(dir, ".", O_TMPFILE | O_WRONLY | O_NOCTTY | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  struct stat own {}, named {};
+  if (Sys().fstat(fd, &own) == 0 && Sys().fstatat(AT_FDCWD, ProcName(fd).c_str(), &named, 0) == 0 &&
+      SameFile(own, named))
+    return fd;
+  Sys().close(fd);
+#endif
+  (void)dir;
+  return -1;
+}
+
+// Gives the finished unnamed file its temporary name, the step before its
+// final one: a file cannot be linked in over an existing name.
+int NameUnnamed(File& file) {
+  const std::string proc = ProcName(file.fd);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = TemporaryName(file.final_name);
+    // A signal between the link and its guard would leave the name behind.
+    sigset_t mask;
+    const bool held = posix::HoldEndingSignals(mask);
+    const bool linked = Sys().linkat(AT_FDCWD, proc.c_str(), file.dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    const int link_errno = errno;
+    if (linked) {
+      file.temp_name = name;
+      file.guard = posix::GuardTemporary(file.dir, name.c_str());
+    }
+    if (held) posix::ReleaseEndingSignals(mask);
+    if (linked) return kOk;
+    if (link_errno != EEXIST) return DosError(kName, link_errno);
+  }
+  return kAccessDenied;
+}
+
+// Waits until the file's data, or the directory's entries, are on the disk.
+int Flushed(int fd) {
+  for (;;) {
+    if (Sys().fsync(fd) == 0) return kOk;
+    if (const int err = DosError(kFlush, errno); err != kAgain) return err;
+  }
+}
+
+// Opens a work file through a symbolic link, following it only where the
+// kernel's protected links would in a shared directory: the link is this
+// user's, or its owner owns what it points to. The link is held while its
+// text is read, so that it cannot be swapped for another in between.
+int OpenThroughLink(const Disk& disk, const std::string& path, FileHandle& file) {
+  const int link = Sys().openat(disk.dir, path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC, 0);
+  if (link < 0) return DosError(kEntry, errno);
+  struct stat link_st {};
+  char target[PATH_MAX];
+  ssize_t length = -1;
+  if (Sys().fstatat(link, "", &link_st, AT_EMPTY_PATH) == 0 && S_ISLNK(link_st.st_mode))
+    length = Sys().readlinkat(link, "", target, sizeof target);
+  Sys().close(link);
+  if (length < 0) return kAccessDenied;  // swapped for something else since the look-up
+  if (static_cast<size_t>(length) == sizeof target) return kFileNotFound;
+  target[length] = '\0';
+
+  // A relative link starts from the directory that holds it.
+  const size_t slash = path.rfind('/');
+  int base = disk.dir;
+  if (target[0] != '/' && slash != std::string::npos) {
+    const std::string parent = slash == 0 ? "/" : path.substr(0, slash);
+    base = Sys().openat(disk.dir, parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
+    if (base < 0) return kFileNotFound;
+  }
+  int result = kOk;
+  struct stat st {};
+  int fd = -1;
+  if (Sys().fstatat(base, target, &st, 0) != 0) {
+    result = DosError(kLinkTarget, errno);
+  } else if (link_st.st_uid != Sys().geteuid() && link_st.st_uid != st.st_uid) {
+    result = kAccessDenied;
+  } else if (!S_ISREG(st.st_mode)) {
+    result = kFileNotFound;  // a device or FIFO is never opened
+  } else {
+    fd = Sys().openat(base, target, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+    struct stat opened {};
+    if (fd < 0) {
+      result = DosError(kOpen, errno);
+    } else if (Sys().fstat(fd, &opened) != 0 || !SameFile(opened, st)) {
+      result = kAccessDenied;  // what the link leads to changed under the check
+    }
+  }
+  if (base != disk.dir) Sys().close(base);
+  if (result != kOk) {
+    if (fd >= 0) Sys().close(fd);
+    return result;
+  }
+  file.reset(new File);
+  file->fd = fd;
+  return kOk;
+}
+
+}  // namespace
+
+void DiskDeleter::operator()(Disk* disk) const {
+  if (disk->dir >= 0) Sys().close(disk->dir);
+  delete disk;
+}
+
+void FileDeleter::operator()(File* file) const {
+  if (file->replacement) {
+    Discard(*file);
+  } else {
+    CloseDescriptor(file->fd);
+    CloseDescriptor(file->dir);
+  }
+  delete file;
+}
+
+DiskHandle NewDisk() { return DiskHandle(new Disk); }
+
+int Open(Disk& disk, std::string_view name, Access access, FileHandle& file) {
+  Resolved r = Resolve(disk, name);
+  if (r.error != kOk) return r.error;
+  if (!r.exists) return kFileNotFound;
+  // Only regular files are opened at all: a FIFO or a device must never block
+  // the run or be disturbed by it. O_NONBLOCK covers a swap after the look-up.
+  if (!S_ISREG(r.st.st_mode)) return kAccessDenied;
+  if (access == Access::kReadWrite && ReadOnlyAttribute(r.st)) return kAccessDenied;
+  const int flags = (access == Access::kRead ? O_RDONLY : O_RDWR) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  const int fd = Sys().openat(disk.dir, r.path.c_str(), flags, 0);
+  if (fd < 0) return DosError(kOpen, errno);
+  if (Sys().fstat(fd, &r.st) != 0 || !S_ISREG(r.st.st_mode)) {
+    Sys().close(fd);
+    return kAccessDenied;
+  }
+  file.reset(new File);
+  file->fd = fd;
+  return kOk;
+}
+
+int OpenInput(Disk& disk, std::string_view name, FileHandle& file) {
+  Resolved r = Resolve(disk, name);
+  if (r.error != kOk) return r.error == kPathNotFound ? kFileNotFound : r.error;
+  if (!r.exists) return kFileNotFound;
+  struct stat entry {};
+  if (Sys().fstatat(disk.dir, r.path.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) return DosError(kEntry, errno);
+  if (S_ISLNK(entry.st_mode)) return OpenThroughLink(disk, r.path, file);
+  if (!S_ISREG(entry.st_mode)) return kFileNotFound;
+  // O_NOFOLLOW: a link put in its place since the look-up is refused.
+  const int fd = Sys().openat(disk.dir, r.path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+  if (fd < 0) return DosError(kOpenInput, errno);
+  if (Sys().fstat(fd, &r.st) != 0 || !S_ISREG(r.st.st_mode)) {
+    Sys().close(fd);
+    return kFileNotFound;
+  }
+  file.reset(new File);
+  file->fd = fd;
+  return kOk;
+}
+
+Standing Look(Disk& disk, std::string_view name) {
+  if (name.empty()) return Standing::kNothing;
+  Resolved r = Resolve(disk, name);
+  if (r.error != kOk || r.path.empty()) return Standing::kNothing;
+  if (r.exists) {
+    if (!S_ISREG(r.st.st_mode)) return Standing::kOther;
+    return ReadOnlyAttribute(r.st) ? Standing::kReadOnlyFile : Standing::kFile;
+  }
+  const bool link = Sys().fstatat(disk.dir, r.path.c_str(), &r.st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(r.st.st_mode);
+  return link ? Standing::kLinkToNothing : Standing::kNothing;
+}
+
+bool MayErase(Disk& disk, std::string_view name) {
+  if (name.empty()) return true;
+  const Resolved r = Resolve(disk, name);
+  if (r.error != kOk || r.path.empty()) return true;
+  const size_t slash = r.path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : r.path.substr(0, slash);
+  struct stat dir_st {}, entry {};
+  if (Sys().fstatat(disk.dir, dir.c_str(), &dir_st, 0) != 0 ||
+      Sys().fstatat(disk.dir, r.path.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
+    return true;  // the erase tells what is wrong
+  if (Sys().faccessat(disk.dir, dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EROFS))
+    return false;
+  // A sticky directory: only the file's owner, the directory's or root.
+  if ((dir_st.st_mode & S_ISVTX) == 0) return true;
+  const uid_t euid = Sys().geteuid();
+  return euid == 0 || euid == entry.st_uid || euid == dir_st.st_uid;
+}
+
+bool SameFile(Disk& disk, std::string_view a, std::string_view b) {
+  const Resolved ra = Resolve(disk, a);
+  if (ra.error != kOk) return false;
+  const Resolved rb = Resolve(disk, b);
+  return rb.error == kOk && ra.exists && rb.exists && SameFile(ra.st, rb.st);
+}
+
+int Read(File& file, char* buffer, size_t size, size_t& got) {
+  got = 0;
+  for (;;) {
+    const ssize_t n = Sys().read(file.fd, buffer, size);
+    if (n >= 0) {
+      got = static_cast<size_t>(n);
+      return kOk;
+    }
+    if (const int err = DosError(kRead, errno); err != kAgain) return err;
+  }
+}
+
+int Write(File& file, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = Sys().write(file.fd, data, size);
+    if (n < 0) {
+      if (const int err = DosError(kWrite, errno); err != kAgain) return err;
+      continue;
+    }
+    if (n == 0) return kWriteFault;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return kOk;
+}
+
+int Close(FileHandle& file) {
+  if (!file) return kOk;
+  int result = kOk;
+  if (!file->replacement && file->fd >= 0 && Sys().close(file->fd) != 0) result = DosError(kClose, errno);
+  if (!file->replacement) file->fd = -1;
+  file.reset();
+  return result;
+}
+
+int Erase(Disk& disk, std::string_view name) {
+  Resolved r = Resolve(disk, name);
+  if (r.error != kOk) return r.error;
+  if (!r.exists) {
+    struct stat link {};
+    if (r.path.empty() || Sys().fstatat(disk.dir, r.path.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISLNK(link.st_mode))
+      return kFileNotFound;
+    r.st = link;  // a link to nothing: the link itself goes
+  }
+  if (S_ISDIR(r.st.st_mode) || (S_ISREG(r.st.st_mode) && ReadOnlyAttribute(r.st))) return kAccessDenied;
+  if (Sys().unlinkat(disk.dir, r.path.c_str(), 0) != 0) return DosError(kEntry, errno);
+  return kOk;
+}
+
+int SelectDrive(Disk&, char) { return kPathNotFound; }
+
+int ChangeDir(Disk& disk, std::string_view name) {
+  const Resolved r = Resolve(disk, name);
+  if (r.error != kOk) return r.error;
+  if (!r.exists) return kPathNotFound;
+  const int fd = Sys().openat(disk.dir, r.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (fd < 0) return DosError(kEnter, errno);
+  if (disk.dir >= 0) Sys().close(disk.dir);
+  disk.dir = fd;
+  disk.temporaries_swept = false;
+  return kOk;
+}
+
+int CreateReplacement(Disk& disk, std::string_view name, FileHandle& file) {
+  const Resolved r = Resolve(disk, name);
+  if (r.error != kOk) return r.error;
+  const std::string& path = r.path;
+  if (path.empty() || path.back() == '/' || dos::IsSeparator(name.back())) return kPathNotFound;
+  // The attribute alone keeps an old list: one this user may not open is
+  // still replaced wherever the directory lets it go.
+  if (r.exists && (!S_ISREG(r.st.st_mode) || ReadOnlyAttribute(r.st))) return kAccessDenied;
+  const size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  // The name as formed, not another spelling that the look-up found.
+  const std::string leaf(dos::Leaf(name));
+  // In the directory the disk holds, the replacement shares its hold: a run
+  // of many lists keeps one descriptor for all of them.
+  const bool own_dir = slash != std::string::npos || disk.dir < 0;
+  const int dir_fd = own_dir ? Sys().openat(disk.dir, dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0) : disk.dir;
+  if (dir_fd < 0) return DosError(kDirectory, errno);
+  FileHandle made(new File);
+  made->replacement = true;
+  made->dir = dir_fd;
+  made->owns_dir = own_dir;
+  made->final_name = leaf;
+  // Once a run is enough to clear the leftovers of a directory it holds.
+  if (own_dir || !disk.temporaries_swept) RemoveStaleTemporaries(dir_fd);
+  if (!own_dir) disk.temporaries_swept = true;
+  made->fd = OpenUnnamed(dir_fd);
+  made->unnamed = made->fd >= 0;
+  for (int attempt = 0; made->fd < 0; ++attempt) {
+    const std::string temp = TemporaryName(leaf);
+    sigset_t mask;
+    const bool held = posix::HoldEndingSignals(mask);
+    const int fd = Sys().openat(dir_fd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+    const int open_errno = errno;
+    if (fd >= 0) {
+      made->fd = fd;
+      made->temp_name = temp;
+      made->guard = posix::GuardTemporary(dir_fd, temp.c_str());
+    }
+    if (held) posix::ReleaseEndingSignals(mask);
+    if (fd < 0 && (open_errno != EEXIST || attempt == 99)) return DosError(kCreate, open_errno);
+  }
+  if (const int err = SetOwnerAndMode(made->fd, dir_fd); err != kOk) return err;
+  file = std::move(made);
+  return kOk;
+}
+
+int SealReplacement(FileHandle& handle) {
+  File& file = *handle;
+  // The data reaches the disk before any name does, so that a power cut
+  // leaves the old list or the whole new one, never an empty file.
+  int result = Flushed(file.fd);
+  if (result == kOk && file.unnamed) result = NameUnnamed(file);
+  if (Sys().close(file.fd) != 0 && result == kOk) result = DosError(kClose, errno);
+  file.fd = -1;
+  if (result != kOk) handle.reset();
+  return result;
+}
+
+int PlaceReplacement(FileHandle& handle) {
+  File& file = *handle;
+  int result = kOk;
+  if (Sys().renameat(file.dir, file.temp_name.c_str(), file.dir, file.final_name.c_str()) != 0)
+    result = DosError(kPlace, errno);
+  if (result == kOk) {
+    file.temp_name.clear();
+    posix::ReleaseTemporary(file.guard);
+    file.guard = -1;
+    // The new name lasts only once the directory is on the disk too; the
+    // list stands in place either way.
+    result = Flushed(file.dir);
+  }
+  handle.reset();  // discards the replacement when it did not take its name
+  return result;
+}
+
+int ListDirectory(Disk& disk, std::vector<std::string>& names) {
+  const int fd = Sys().openat(disk.dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (fd < 0) return DosError(kList, errno);
+  DIR* d = Sys().fdopendir(fd);
+  if (d == nullptr) {
+    Sys().close(fd);
+    return kPathNotFound;
+  }
+  errno = 0;
+  while (const dirent* entry = Sys().readdir(d)) {
+    const std::string_view entry_name(entry->d_name);
+    if (entry_name != "." && entry_name != "..") names.emplace_back(entry_name);
+    errno = 0;
+  }
+  const int err = errno;
+  Sys().closedir(d);
+  return err == 0 ? kOk : DosError(kListNext, static_cast<unsigned long>(err));
+}
+
+}  // namespace platform
