@@ -311,7 +311,7 @@ TEST(ReadName, ATenMegabyteLineIsNeverHeldWhole) {
 TEST(ReadingPass, WithoutAFilesListTheEmptyDayIsWritten) {
   TempDir dir;
   TestDisk disk;
-  ASSERT_EQ(platform::ChangeDir(disk, dir.path), platform::kOk);
+  ASSERT_TRUE(EnterListDirectory(disk, dir.path));  // its drive too, on Windows
   Config config = UsualColours();
   config.Path = dir.path;
   config.NoUploadsText = "NO UPLOADS TODAY";
@@ -319,7 +319,7 @@ TEST(ReadingPass, WithoutAFilesListTheEmptyDayIsWritten) {
   EXPECT_FALSE(WriteListInPlace(disk, config, "3", entries).has_value());
   EXPECT_EQ(entries, 0u);
   const std::string list = ReadFile(dir / "UPLOADS.3");
-  EXPECT_NE(list.find("NO UPLOADS TODAY"), std::string::npos) << list;
+  EXPECT_NE(list.find("NO UPLOADS TODAY"), std::string::npos) << list.size() << " bytes: " << list;
 }
 
 }  // namespace
