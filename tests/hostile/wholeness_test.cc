@@ -110,6 +110,25 @@ TEST(Wholeness, ARefusalAnywhereInTheStickyDirectoryErasesNothing) {
   }
 }
 
+// The board's user may not read the configuration that root left: the run
+// says so with 5, not with the screen of a missing file, and erases nothing.
+TEST(Wholeness, AConfigurationTheBoardMayNotReadIsFive) {
+  if (!IsRoot()) GTEST_SKIP() << "needs root to leave a file of another account";
+  Board board;
+  chmod(board.root.path.c_str(), 0755);
+  ASSERT_EQ(chown(board.lists.c_str(), kNobody, kNobody), 0);
+  WriteFile(board.List("FILES.3"), UploadLines(3));
+  WriteFile(board.List("UPLOADS.1"), "yesterday's list\r\n");
+  ASSERT_EQ(chmod(board.config.c_str(), 0600), 0);
+  const std::map<std::string, std::string> before = TreeSnapshot(board.lists);
+
+  const ProcessResult r = RunUploadsBinary({board.config, "3"}, AsTheBoard());
+
+  EXPECT_TRUE(EndedWith(r, 5, Stdout::kRuntimeError));
+  EXPECT_EQ(r.err.find("NO CONFIG FILE FOUND"), std::string::npos) << r.err;
+  EXPECT_EQ(TreeSnapshot(board.lists), before);
+}
+
 // What a limit stops leaves every old list byte for byte: nothing is erased
 // before the new list is whole.
 void ExpectOldListsKept(const ProcessResult& r, const Board& board, const std::map<std::string, std::string>& before) {
