@@ -2,7 +2,7 @@
 // screen test after it would judge the wrong thing.
 #include <gtest/gtest.h>
 
-#include "tmux_screen.h"
+#include "runs.h"
 
 TEST(CaptureColours, AnsiNumbersMapBackToPcColours) {
   struct Case {
@@ -20,7 +20,7 @@ TEST(CaptureColours, AnsiNumbersMapBackToPcColours) {
 TEST(CaptureParse, GlyphsColoursAndResetsLandInTheirCells) {
   // Colour carries over the line break; 0 and 39 fall back to the default;
   // a sequence of several parameters takes the last colour.
-  const TerminalScreen s = ParseCapture(
+  const Pane s = ParsePane(
       "     \x1b[97m[A\xe2\x89\xa1]\n"
       "\n"
       "\x1b[94m\xe2\x96\xa0 \x1b[97mX\x1b[39mY\x1b[1;31mZ\x1b[0mQ\n"
@@ -29,15 +29,15 @@ TEST(CaptureParse, GlyphsColoursAndResetsLandInTheirCells) {
   EXPECT_EQ(s.At(6, 1).glyph, "[");
   EXPECT_EQ(s.At(8, 1).glyph, "\xe2\x89\xa1");
   EXPECT_EQ(s.At(9, 1).glyph, "]");
-  EXPECT_EQ(s.At(5, 1).colour, kDefaultColour);
+  EXPECT_EQ(s.At(5, 1).foreground, kDefaultColour);
   EXPECT_TRUE(InColour(s, 1, 6, 9, 15));
   EXPECT_EQ(s.Row(2), "");
   EXPECT_EQ(s.At(1, 3).glyph, "\xe2\x96\xa0");
-  EXPECT_EQ(s.At(1, 3).colour, 9);
-  EXPECT_EQ(s.At(3, 3).colour, 15);
-  EXPECT_EQ(s.At(4, 3).colour, kDefaultColour);
-  EXPECT_EQ(s.At(5, 3).colour, 4);
-  EXPECT_EQ(s.At(6, 3).colour, kDefaultColour);
+  EXPECT_EQ(s.At(1, 3).foreground, 9);
+  EXPECT_EQ(s.At(3, 3).foreground, 15);
+  EXPECT_EQ(s.At(4, 3).foreground, kDefaultColour);
+  EXPECT_EQ(s.At(5, 3).foreground, 4);
+  EXPECT_EQ(s.At(6, 3).foreground, kDefaultColour);
   EXPECT_EQ(s.Row(4), "\xc2\xbbW");
   EXPECT_EQ(s.At(2, 4).glyph, "W");
   EXPECT_EQ(s.Row(25), "");
