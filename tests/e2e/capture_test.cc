@@ -1,5 +1,6 @@
-// The reading of tmux's capture: if it misplaces a cell or a colour, every
-// screen test after it would judge the wrong thing.
+// The reading of tmux's capture (the test kit's pane reader, which the
+// viewer's tests use too): if it misplaces a cell or a colour, every screen
+// test after it would judge the wrong thing.
 #include <gtest/gtest.h>
 
 #include "runs.h"
@@ -42,4 +43,35 @@ TEST(CaptureParse, GlyphsColoursAndResetsLandInTheirCells) {
   EXPECT_EQ(s.At(2, 4).glyph, "W");
   EXPECT_EQ(s.Row(25), "");
   EXPECT_FALSE(InColour(s, 3, 1, 5, 9));
+}
+
+TEST(CaptureParse, BackgroundsAndExtendedColoursLandInTheirCells) {
+  // 39 and 49 reset one colour each, 0 both; 38/48 take an index of the
+  // sixteen or none of them; the underline's colour (58) changes neither.
+  const Pane s = ParsePane(
+      "\x1b[44;97mA\x1b[39mB\x1b[101;30mC\x1b[49mD\x1b[0mE"
+      "\x1b[38;5;12;48;5;6mF\x1b[38;5;200mG\x1b[48;2;1;2;3mH\x1b[0;58;5;33mI\x1b[58;2;0;9;9;9mJ\n");
+  struct Cell {
+    int column;
+    const char* glyph;
+    int foreground;
+    int background;
+  };
+  const Cell cells[] = {
+      {1, "A", 15, 1},
+      {2, "B", kDefaultColour, 1},
+      {3, "C", 0, 12},
+      {4, "D", 0, kDefaultColour},
+      {5, "E", kDefaultColour, kDefaultColour},
+      {6, "F", 9, 3},  // indexes in ANSI order, as PC colours
+      {7, "G", kOtherColour, 3},
+      {8, "H", kOtherColour, kOtherColour},
+      {9, "I", kDefaultColour, kDefaultColour},
+      {10, "J", kDefaultColour, kDefaultColour},
+  };
+  for (const Cell& c : cells) {
+    EXPECT_EQ(s.At(c.column, 1).glyph, c.glyph) << "column " << c.column;
+    EXPECT_EQ(s.At(c.column, 1).foreground, c.foreground) << "column " << c.column;
+    EXPECT_EQ(s.At(c.column, 1).background, c.background) << "column " << c.column;
+  }
 }

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -137,23 +136,18 @@ TEST(Output, ASignalThatEndsTheRunRemovesTheTemporary) {
   WriteFile(page, "old\n");
   const std::string fifo = dir / "list";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  const std::string binary = ViewBinary();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    execl(binary.c_str(), binary.c_str(), "--html", "--output", page.c_str(), fifo.c_str(), nullptr);
-    _exit(127);
-  }
+  RunningProcess run = StartProcess(ViewBinary(), {"--html", "--output", page, fifo}, ViewerOptions());
+  ASSERT_GT(run.pid, 0);
   // The viewer makes its temporary before it opens the list, so once the
   // list is open for it the temporary is there.
   const int fd = open(fifo.c_str(), O_WRONLY);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(write(fd, "@X1Ehalf a list\r\n", 17), 17);
   EXPECT_EQ(Entries(dir / "www").size(), 2u);
-  kill(pid, SIGTERM);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  kill(run.pid, SIGTERM);
+  const ProcessResult result = FinishProcess(run);
   close(fd);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_EQ(result.signal, SIGTERM) << result.err;
   EXPECT_EQ(ReadFile(page), "old\n");
   EXPECT_EQ(Entries(dir / "www"), std::set<std::string>{"uploads.html"});
 }

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-inline constexpr int kTerminalColumns = 80;
-inline constexpr int kTerminalRows = 25;
+inline constexpr int kTerminalColumns = 80;  // the pane's width, a PC's text screen
+inline constexpr int kTerminalRows = 25;     // the pane's height
 
 // The terminal's own colour, where nothing set one.
 inline constexpr int kDefaultColour = -1;
