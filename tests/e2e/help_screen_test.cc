@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tmux_screen.h"
+#include "runs.h"
 #include "test_support.h"
 
 namespace {
@@ -15,7 +15,7 @@ TEST(HelpOnTerminal, TheUsageIsPrintedAndNoScreenIsDrawn) {
     SCOPED_TRACE(ask);
     TerminalOptions options;
     options.raw = true;
-    const TerminalScreen screen = RunOnTerminal({ask}, dir.path, options);
+    const Pane screen = RunOnTerminal({ask}, dir.path, options);
     EXPECT_EQ(screen.exit_code, 0);
     const std::string first = screen.Row(1);
     if (std::string(ask) == "--help") {

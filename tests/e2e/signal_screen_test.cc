@@ -12,7 +12,7 @@
 
 #include "board.h"
 #include "test_support.h"
-#include "tmux_screen.h"
+#include "runs.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ TEST_P(SignalOnTerminal, LeavesTheTerminalInItsOwnColour) {
   WriteFile(board.List("FILES.3"), files);
 
   bool sent = false;
-  TerminalScreen s;
+  Pane s;
   for (int attempt = 0; attempt < 5 && !sent; ++attempt)
     s = RunOnTerminalAndSignal({board.config, "3"}, board.root.path, board.lists, GetParam().signal, sent);
   ASSERT_TRUE(sent) << "every run ended before it could be interrupted";

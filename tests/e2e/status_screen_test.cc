@@ -12,7 +12,7 @@
 #include "board.h"
 #include "expected_list.h"
 #include "test_support.h"
-#include "tmux_screen.h"
+#include "runs.h"
 
 namespace {
 
@@ -34,20 +34,20 @@ int Cells(const std::string& text) {
 }
 
 // The whole screen: the given rows, every other row blank.
-void ExpectScreen(const TerminalScreen& screen, const std::map<int, std::string>& rows) {
+void ExpectScreen(const Pane& screen, const std::map<int, std::string>& rows) {
   std::vector<std::string> expected(kTerminalRows);
   for (const auto& [row, text] : rows) expected[static_cast<size_t>(row - 1)] = text;
   EXPECT_EQ(screen.Rows(), expected) << "capture:\n" << screen.capture;
 }
 
 // A status row: the bullet and its blank in light blue, the text white.
-::testing::AssertionResult StatusRow(const TerminalScreen& screen, int row) {
+::testing::AssertionResult StatusRow(const Pane& screen, int row) {
   if (auto r = InColour(screen, row, 1, 2, 9); !r) return r;
   if (screen.At(1, row).glyph != "■") return ::testing::AssertionFailure() << "no bullet on row " << row;
   return InColour(screen, row, 3, kTerminalColumns, 15);
 }
 
-void ExpectCursor(const TerminalScreen& screen, int column, int row) {
+void ExpectCursor(const Pane& screen, int column, int row) {
   EXPECT_EQ(screen.cursor_column, column) << "cursor column";
   EXPECT_EQ(screen.cursor_row, row) << "cursor row";
 }
@@ -56,7 +56,7 @@ const std::regex kMemoryRow("^■ Memory available \\[[0-9]+Kb\\]$");
 
 // The rows of a run's screen, with the memory figure, which varies, checked
 // by its form and then left out of the comparison.
-TerminalScreen WithoutMemoryFigure(TerminalScreen screen) {
+Pane WithoutMemoryFigure(Pane screen) {
   EXPECT_TRUE(std::regex_match(screen.Row(4), kMemoryRow)) << screen.Row(4);
   for (int column = 1; column <= kTerminalColumns; ++column) screen.cells[3][static_cast<size_t>(column - 1)] = {};
   return screen;
@@ -79,7 +79,7 @@ TEST_P(ArgumentCount, RefusedWithTheUsageLine) {
   const std::vector<std::string> all = {board.config, "1", "1"};
   const std::vector<std::string> args(all.begin(), all.begin() + static_cast<long>(c.count));
 
-  const TerminalScreen s = RunOnTerminal(args, board.root.path);
+  const Pane s = RunOnTerminal(args, board.root.path);
 
   EXPECT_EQ(s.exit_code, 1);
   ExpectScreen(s, {{1, kTitleRow},
@@ -117,7 +117,7 @@ TEST_P(NoConfigFile, ShowsTheNoConfigScreen) {
     ASSERT_EQ(mkfifo(name.c_str(), 0644), 0);
   }
 
-  const TerminalScreen s = RunOnTerminal({name, "1"}, board.root.path);
+  const Pane s = RunOnTerminal({name, "1"}, board.root.path);
 
   EXPECT_EQ(s.exit_code, 1);
   ExpectScreen(s, {{1, kTitleRow}, {2, "■ NO CONFIG FILE FOUND"}});
@@ -159,7 +159,7 @@ TEST_P(MissingValues, ListsEveryEmptyValue) {
     board.WriteConfig();
   }
 
-  const TerminalScreen s = RunOnTerminal({board.config, "1"}, board.root.path);
+  const Pane s = RunOnTerminal({board.config, "1"}, board.root.path);
 
   EXPECT_EQ(s.exit_code, 1);
   std::map<int, std::string> rows = {{1, kTitleRow}, {3, kReadingRow}};
@@ -214,7 +214,7 @@ TEST_P(ListDirectory, MissingDirectoryIsNamed) {
   if (c.empty_line != 0) board.values[static_cast<size_t>(c.empty_line - 1)].clear();
   board.WriteConfig();
 
-  const TerminalScreen s = RunOnTerminal({board.config, "1"}, board.root.path);
+  const Pane s = RunOnTerminal({board.config, "1"}, board.root.path);
 
   EXPECT_EQ(s.exit_code, 1);
   const std::string shown = absolute ? c.shown : board.root / c.shown;
@@ -251,7 +251,7 @@ TEST_P(PortRow, MemoryAndPortRows) {
   Board board;
   board.WriteBoardFile("12", c.port, c.baud);
 
-  const TerminalScreen s = RunOnTerminal({board.config, "3"}, board.root.path);
+  const Pane s = RunOnTerminal({board.config, "3"}, board.root.path);
 
   EXPECT_EQ(s.exit_code, 0);
   ExpectScreen(WithoutMemoryFigure(s), {{1, kTitleRow},
@@ -281,7 +281,7 @@ TEST(ConferenceCheck, AboveTheHighestIsRefusedAndNothingIsTouched) {
   WriteFile(board.List("UPLOADS.1"), kOldList);
   WriteFile(board.List("UPLOADS.3"), "@X0FAnother list\r\n\x1a");
 
-  const TerminalScreen s = RunOnTerminal({board.config, "13"}, board.root.path);
+  const Pane s = RunOnTerminal({board.config, "13"}, board.root.path);
 
   EXPECT_EQ(s.exit_code, 2);
   ExpectScreen(WithoutMemoryFigure(s), {{1, kTitleRow},
@@ -308,7 +308,7 @@ TEST_P(ExampleBoard, FullRun) {
   if (!with_files) std::filesystem::remove(copy + "/lists/FILES.3");
   WriteFile(copy + "/lists/UPLOADS.5", kOldList);
 
-  const TerminalScreen s = RunOnTerminal({"UPLOADS.CNF", "3"}, copy);
+  const Pane s = RunOnTerminal({"UPLOADS.CNF", "3"}, copy);
 
   EXPECT_EQ(s.exit_code, 0);
   const std::string outcome =
@@ -336,7 +336,7 @@ TEST(RuntimeError, ReadOnlyListStopsTheRunWithTheErrorLine) {
   WriteFile(board.List("UPLOADS.3"), kOldList);
   MakeReadOnly(board.List("UPLOADS.3"));
 
-  const TerminalScreen s = RunOnTerminal({board.config, "3"}, board.root.path);
+  const Pane s = RunOnTerminal({board.config, "3"}, board.root.path);
 
   EXPECT_EQ(s.exit_code, 5);
   // The line starts where the cursor stood, behind row 6's text in column
@@ -362,7 +362,7 @@ TEST(BoardName, EscapeSequencesGoToTheListNotTheScreen) {
   WriteFile(board.List("FILES.3"), "C:\\UP\\A.ZIP\r\n");
   WriteFile(board.List("SIZE.3"), "100\r\n");
 
-  const TerminalScreen s = RunOnTerminal({board.config, "3"}, board.root.path);
+  const Pane s = RunOnTerminal({board.config, "3"}, board.root.path);
 
   EXPECT_EQ(s.exit_code, 0);
   ExpectScreen(WithoutMemoryFigure(s), {{1, kTitleRow},
@@ -408,7 +408,7 @@ TEST_P(SeveralConferences, RowSevenEndsWithTheTotal) {
   TerminalOptions options;
   options.raw = true;
 
-  const TerminalScreen s = RunOnTerminal({board.config, c.argument}, board.root.path, options);
+  const Pane s = RunOnTerminal({board.config, c.argument}, board.root.path, options);
 
   EXPECT_EQ(s.exit_code, 0);
   ExpectScreen(WithoutMemoryFigure(s), {{1, kTitleRow},
@@ -466,7 +466,7 @@ TEST_P(PlainTerminal, GetsTheTextWithoutAnyEscape) {
   TerminalOptions options;
   options.env = GetParam().env;
   options.raw = true;
-  const TerminalScreen s = RunOnTerminal({board.config, "3"}, board.root.path, options);
+  const Pane s = RunOnTerminal({board.config, "3"}, board.root.path, options);
   EXPECT_EQ(s.exit_code, 0);
   EXPECT_EQ(s.raw.find('\x1b'), std::string::npos) << testing::PrintToString(s.raw);
   EXPECT_NE(s.raw.find("■ Reading Config : DONE"), std::string::npos) << s.raw;
@@ -476,7 +476,7 @@ TEST_P(PlainTerminal, GetsTheTextWithoutAnyEscape) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminal, PlainTerminal,
-                         ::testing::Values(PlainCase{"Dumb", {"TERM=dumb"}}, PlainCase{"NoTerm", {"-TERM"}}),
+                         ::testing::Values(PlainCase{"Dumb", {"TERM=dumb"}}, PlainCase{"NoTerm", {"TERM"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
@@ -488,7 +488,7 @@ TEST(NoColour, KeepsTheLayoutAndSendsNoColour) {
   TerminalOptions options;
   options.env = {"NO_COLOR=1"};
   options.raw = true;
-  const TerminalScreen s = RunOnTerminal({board.config, "3"}, board.root.path, options);
+  const Pane s = RunOnTerminal({board.config, "3"}, board.root.path, options);
   EXPECT_EQ(s.exit_code, 0);
   EXPECT_TRUE(std::regex_search(s.raw, std::regex("\x1b\\[[0-9;]*H"))) << "still cursor-addressed";
   EXPECT_FALSE(std::regex_search(s.raw, std::regex("\x1b\\[[0-9;]*m"))) << testing::PrintToString(s.raw);
@@ -505,7 +505,7 @@ TEST(RuntimeError, WithStandardOutputElsewhereTheCursorStaysWithTheScreen) {
   MakeReadOnly(board.List("UPLOADS.3"));
   TerminalOptions options;
   options.stdout_file = board.root / "out.log";
-  const TerminalScreen s = RunOnTerminal({board.config, "3"}, board.root.path, options);
+  const Pane s = RunOnTerminal({board.config, "3"}, board.root.path, options);
   EXPECT_EQ(s.exit_code, 5);
   EXPECT_TRUE(std::regex_match(ReadFile(options.stdout_file),
                                std::regex("Runtime error 005 at [0-9A-F]{4}:[0-9A-F]{4}\\.\n")));

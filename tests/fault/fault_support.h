@@ -12,7 +12,7 @@
 #include "board.h"
 #include "checks.h"
 #include "expected_list.h"
-#include "process.h"
+#include "runs.h"
 #include "test_support.h"
 
 // What a run may leave on standard output.

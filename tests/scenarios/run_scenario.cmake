@@ -5,7 +5,9 @@
 #
 # A scenario directory holds:
 #   board/         the files the run starts with (or a file `board_from`
-#                  naming such a directory relative to the scenario)
+#                  naming such a directory relative to the scenario); a
+#                  PCBOARD.values there ("52=COM1:" lines) becomes the
+#                  PCBOARD.DAT beside it (board.cmake)
 #   args           the command line's words, one per line
 #   exit_code      the exit code expected
 #   runtime_error  the run-time error number expected ("005"), or "none"

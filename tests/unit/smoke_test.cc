@@ -3,7 +3,7 @@
 #include "run/run.h"
 #include "test_support.h"
 #include "board.h"
-#include "process.h"
+#include "runs.h"
 
 TEST(Smoke, NoArgumentsEndsWithOne) {
   Console console;

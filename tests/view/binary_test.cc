@@ -28,29 +28,29 @@ const std::string kExamplePlain =
 
 TEST(Pipe, PlainUnlessColoursAreAskedFor) {
   // NO_COLOR unset and a colour terminal named: still a pipe, so plain.
-  const RunResult plain = RunViewer({DataFile("UPLOADS.3")}, {"NO_COLOR", "TERM=xterm"});
+  const ProcessResult plain = RunViewer({DataFile("UPLOADS.3")}, {"NO_COLOR", "TERM=xterm"});
   EXPECT_EQ(plain.exit_code, 0);
   EXPECT_EQ(plain.out, kExamplePlain);
   EXPECT_EQ(plain.err, "");
 
   EXPECT_EQ(RunViewer({"--plain", DataFile("UPLOADS.3")}).out, kExamplePlain);
 
-  const RunResult ansi = RunViewer({"--ansi", DataFile("UPLOADS.3")}, {"NO_COLOR=1"});
+  const ProcessResult ansi = RunViewer({"--ansi", DataFile("UPLOADS.3")}, {"NO_COLOR=1"});
   EXPECT_EQ(ansi.exit_code, 0);
   EXPECT_EQ(ansi.out.rfind("\x1b[96;40m[\x1b[94;40mBrindlemoor", 0), 0u) << ansi.out.substr(0, 40);
   EXPECT_EQ(ansi.out.substr(ansi.out.size() - 4), "\x1b[0m");
 }
 
 TEST(Pipe, StandardInputAsDash) {
-  const RunResult run = RunViewer({"--plain", "-"}, {}, "@X0EHi\r\nthere\x1aignored");
+  const ProcessResult run = RunViewer({"--plain", "-"}, {}, "@X0EHi\r\nthere\x1aignored");
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.out, "Hi\nthere\n");
 }
 
 TEST(Pipe, HtmlPageOfSeveralFiles) {
-  ScratchDir dir;
-  WriteBytes(dir / "second", "@X4F<b>");
-  const RunResult run = RunViewer({"--html", DataFile("UPLOADS.3"), dir / "second"});
+  TempDir dir;
+  WriteFile(dir / "second", "@X4F<b>");
+  const ProcessResult run = RunViewer({"--html", DataFile("UPLOADS.3"), dir / "second"});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.out.rfind("<!DOCTYPE html>", 0), 0u);
   EXPECT_NE(run.out.find("<pre>\n<span class=\"fB\">[</span><span class=\"f9\">Brindlemoor"), std::string::npos);
@@ -60,11 +60,11 @@ TEST(Pipe, HtmlPageOfSeveralFiles) {
 }
 
 TEST(Errors, AFileThatCannotBeReadIsNamedAndTheOthersStillShow) {
-  ScratchDir dir;
-  WriteBytes(dir / "one", "one\r\n");
-  WriteBytes(dir / "two", "two\r\n");
+  TempDir dir;
+  WriteFile(dir / "one", "one\r\n");
+  WriteFile(dir / "two", "two\r\n");
   const std::string missing = dir / "missing";
-  const RunResult run = RunViewer({"--plain", dir / "one", missing, dir.path, dir / "two"});
+  const ProcessResult run = RunViewer({"--plain", dir / "one", missing, dir.path, dir / "two"});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.out, "one\ntwo\n");
   EXPECT_EQ(run.err, "uploads-view: " + missing + ": No such file or directory\n" + "uploads-view: " + dir.path +
@@ -82,7 +82,7 @@ TEST(Errors, UsageErrorsExitWithTwoAndWriteNothing) {
       {{"--plain", "--ansi", DataFile("UPLOADS.3")}, "uploads-view: --ansi, --plain and --html exclude each other\n"},
   };
   for (const Case& c : cases) {
-    const RunResult run = RunViewer(c.args);
+    const ProcessResult run = RunViewer(c.args);
     EXPECT_EQ(run.exit_code, 2) << c.message;
     EXPECT_EQ(run.out, "") << c.message;
     EXPECT_EQ(run.err, c.message + "Try 'uploads-view --help' for more information.\n");
@@ -90,18 +90,19 @@ TEST(Errors, UsageErrorsExitWithTwoAndWriteNothing) {
 }
 
 TEST(Errors, AFullDiskForStandardOutput) {
-  const std::vector<std::string> argv = {ViewBinary(), DataFile("UPLOADS.3")};
-  const RunResult run = RunProgram(argv, {}, {}, "/dev/full");
+  ProcessOptions options = ViewerOptions();
+  options.stdout_file = "/dev/full";
+  const ProcessResult run = RunProcess(ViewBinary(), {DataFile("UPLOADS.3")}, options);
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.err, "uploads-view: standard output: No space left on device\n");
 }
 
 TEST(Informational, HelpAndVersion) {
-  const RunResult help = RunViewer({"--help"});
+  const ProcessResult help = RunViewer({"--help"});
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_EQ(help.out.rfind("Usage: uploads-view [--ansi | --plain | --html] [--output FILE] FILE...\n", 0), 0u);
   EXPECT_EQ(help.err, "");
-  const RunResult version = RunViewer({"--version", "no-such-file"});
+  const ProcessResult version = RunViewer({"--version", "no-such-file"});
   EXPECT_EQ(version.exit_code, 0);
   EXPECT_EQ(version.out, "uploads-view (uploads) " UPLOADS_VERSION "\n");
 }

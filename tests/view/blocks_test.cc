@@ -37,7 +37,7 @@ TEST(Blocks, CodesLineEndsAndGlyphsCutAtEveryPlace) {
   ExpectBlocksRenderAsWhole(bytes + "\x1a" "after", 24, "the pieces and a Ctrl-Z");
 }
 
-TEST(Blocks, TheExampleList) { ExpectBlocksRenderAsWhole(ReadBytes(DataFile("UPLOADS.3")), 64, "UPLOADS.3"); }
+TEST(Blocks, TheExampleList) { ExpectBlocksRenderAsWhole(ReadFile(DataFile("UPLOADS.3")), 64, "UPLOADS.3"); }
 
 TEST(Blocks, BytesOfAFewKindsMixed) {
   // The bytes the reader tells apart, drawn in a fixed pseudo-random order.

@@ -97,21 +97,23 @@ Grid MeasureGrid(const Picture& picture) {
 TEST(HtmlPage, TheExampleListInAWebBrowser) {
   const std::string chromium = FindOnPath("chromium");
   ASSERT_FALSE(chromium.empty()) << "chromium is not installed (Debian packages chromium and fonts-dejavu-core)";
-  ScratchDir dir;
+  TempDir dir;
   // Escaped text first: markup that took effect would move every cell after it.
-  WriteBytes(dir / "colours", "<b>@X1EH@X9FH@X4CH@X20 @X07H@X1EH@X00@X4CH@XFFH\r\n");
-  const RunResult page = RunViewer({"--html", DataFile("UPLOADS.3"), dir / "colours"});
+  WriteFile(dir / "colours", "<b>@X1EH@X9FH@X4CH@X20 @X07H@X1EH@X00@X4CH@XFFH\r\n");
+  const ProcessResult page = RunViewer({"--html", DataFile("UPLOADS.3"), dir / "colours"});
   ASSERT_EQ(page.exit_code, 0) << page.err;
-  WriteBytes(dir / "page.html", page.out);
+  WriteFile(dir / "page.html", page.out);
 
-  std::vector<std::string> argv = {chromium, "--headless", "--disable-gpu", "--no-first-run",
+  std::vector<std::string> args = {"--headless", "--disable-gpu", "--no-first-run",
                                    "--disable-background-networking", "--disable-component-update", "--disable-sync",
                                    "--hide-scrollbars", "--force-device-scale-factor=1",
                                    "--user-data-dir=" + dir / "profile", "--screenshot=" + dir / "shot.png",
                                    "--window-size=1040,320"};
-  if (geteuid() == 0) argv.push_back("--no-sandbox");  // chromium refuses root otherwise
-  argv.push_back("file://" + dir / "page.html");
-  const RunResult shot = RunProgram(argv, {"HOME=" + dir.path});
+  if (geteuid() == 0) args.push_back("--no-sandbox");  // chromium refuses root otherwise
+  args.push_back("file://" + dir / "page.html");
+  ProcessOptions options = ViewerOptions();
+  options.env = {"HOME=" + dir.path};
+  const ProcessResult shot = RunProcess(chromium, args, options);
   ASSERT_EQ(shot.exit_code, 0) << shot.err;
   const Picture picture = ReadPng(dir / "shot.png", dir.path);
   ASSERT_EQ(picture.width, 1040);

@@ -1,11 +1,9 @@
 // The real viewer writing a page with --output, under a file-size limit and
 // within a small address space; the title of the page.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -26,7 +24,7 @@ std::set<std::string> Entries(const std::string& dir) {
 
 // The example list repeated to at least `bytes` bytes.
 void WriteLongList(const std::string& path, size_t bytes) {
-  const std::string list = ReadBytes(DataFile("UPLOADS.3"));
+  const std::string list = ReadFile(DataFile("UPLOADS.3"));
   std::string chunk;
   while (chunk.size() < (1u << 20)) chunk += list;
   std::ofstream out(path, std::ios::binary);
@@ -47,13 +45,13 @@ bool UnderAddressSanitizer() {
 }
 
 TEST(Title, TheFilesBaseNamesEscaped) {
-  ScratchDir dir;
+  TempDir dir;
   std::filesystem::create_directories(dir / "bbs/lists");
   // On POSIX a backslash is part of a name; the title cuts there as DOS would.
   const std::string dos_named = dir / "bbs/lists/C:\\BBS\\<&\">.3";
-  WriteBytes(dir / "bbs/lists/UPLOADS.3", "a\r\n");
-  WriteBytes(dos_named, "b\r\n");
-  const RunResult run = RunViewer({"--html", dir / "bbs/lists/UPLOADS.3", dos_named, dir / "bbs/lists/missing"});
+  WriteFile(dir / "bbs/lists/UPLOADS.3", "a\r\n");
+  WriteFile(dos_named, "b\r\n");
+  const ProcessResult run = RunViewer({"--html", dir / "bbs/lists/UPLOADS.3", dos_named, dir / "bbs/lists/missing"});
   EXPECT_EQ(run.exit_code, 1);
   // Only the files shown, and nothing of their directories.
   EXPECT_NE(run.out.find("<title>UPLOADS.3, &lt;&amp;&quot;&gt;.3</title>"), std::string::npos) << run.out;
@@ -61,18 +59,18 @@ TEST(Title, TheFilesBaseNamesEscaped) {
 }
 
 TEST(Output, ReplacesTheOldFileOnceComplete) {
-  ScratchDir dir;
+  TempDir dir;
   std::filesystem::create_directories(dir / "www");
   const std::string page = dir / "www/uploads.html";
   for (const char* form : {"--html", "--plain", "--ansi"}) {
-    WriteBytes(page, "the old page\n");
+    WriteFile(page, "the old page\n");
     // The web server reads it as before, whatever the writer's umask.
     chmod(page.c_str(), 0644);
-    const RunResult run = RunViewer({form, "--output", page, DataFile("UPLOADS.3")});
+    const ProcessResult run = RunViewer({form, "--output", page, DataFile("UPLOADS.3")});
     EXPECT_EQ(run.exit_code, 0) << form << ": " << run.err;
     EXPECT_EQ(run.out, "") << form;
     EXPECT_EQ(run.err, "") << form;
-    EXPECT_EQ(ReadBytes(page), RunViewer({form, DataFile("UPLOADS.3")}).out) << form;
+    EXPECT_EQ(ReadFile(page), RunViewer({form, DataFile("UPLOADS.3")}).out) << form;
     EXPECT_EQ(Entries(dir / "www"), std::set<std::string>{"uploads.html"}) << form;
     struct stat status {};
     ASSERT_EQ(stat(page.c_str(), &status), 0);
@@ -80,33 +78,34 @@ TEST(Output, ReplacesTheOldFileOnceComplete) {
   }
   // A new file: the usual permissions, the =FILE spelling.
   std::filesystem::remove(page);
-  const RunResult run = RunProgram({ViewBinary(), "--output=" + page, DataFile("UPLOADS.3")}, {}, {}, {}, {});
+  const ProcessResult run = RunProcess(ViewBinary(), {"--output=" + page, DataFile("UPLOADS.3")}, ViewerOptions());
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(ReadBytes(page), RunViewer({"--plain", DataFile("UPLOADS.3")}).out);
+  EXPECT_EQ(ReadFile(page), RunViewer({"--plain", DataFile("UPLOADS.3")}).out);
 }
 
 TEST(Output, AFileSizeLimitLeavesTheOldPageAndNoTemporary) {
-  ScratchDir dir;
+  TempDir dir;
   std::filesystem::create_directories(dir / "www");
   WriteLongList(dir / "UPLOADS.3", 1u << 20);
   const std::string page = dir / "www/uploads.html";
   const std::string old = "<html>the old page</html>\n";
   for (const char* form : {"--html", "--plain", "--ansi"}) {
-    WriteBytes(page, old);
+    WriteFile(page, old);
     // Without a wrapper: the limit is the viewer's own.
-    const RunResult run = RunProgram({ViewBinary(), form, "--output", page, dir / "UPLOADS.3"}, {}, {}, {},
-                                     {{RLIMIT_FSIZE, 64 * 1024}});
+    ProcessOptions options = ViewerOptions();
+    options.file_size_limit = 64 * 1024;
+    const ProcessResult run = RunProcess(ViewBinary(), {form, "--output", page, dir / "UPLOADS.3"}, options);
     EXPECT_EQ(run.exit_code, 1) << form;
     EXPECT_EQ(run.err, "uploads-view: " + page + ": File too large\n") << form;
-    EXPECT_EQ(ReadBytes(page), old) << form;
+    EXPECT_EQ(ReadFile(page), old) << form;
     EXPECT_EQ(Entries(dir / "www"), std::set<std::string>{"uploads.html"}) << form;
   }
 }
 
 TEST(Output, AnyFailureLeavesTheOldPage) {
-  ScratchDir dir;
+  TempDir dir;
   const std::string page = dir / "uploads.html";
-  WriteBytes(page, "old\n");
+  WriteFile(page, "old\n");
   struct Case {
     const char* name;
     std::vector<std::string> args;
@@ -122,50 +121,47 @@ TEST(Output, AnyFailureLeavesTheOldPage) {
        "uploads-view: " + dir / "none/uploads.html" + ": No such file or directory\n"},
   };
   for (const Case& c : cases) {
-    const RunResult run = RunViewer(c.args);
+    const ProcessResult run = RunViewer(c.args);
     EXPECT_EQ(run.exit_code, 1) << c.name;
     EXPECT_EQ(run.err, c.err) << c.name;
-    EXPECT_EQ(ReadBytes(page), "old\n") << c.name;
+    EXPECT_EQ(ReadFile(page), "old\n") << c.name;
     EXPECT_EQ(Entries(dir.path), std::set<std::string>{"uploads.html"}) << c.name;
   }
 }
 
 TEST(Output, ASignalThatEndsTheRunRemovesTheTemporary) {
-  ScratchDir dir;
+  TempDir dir;
   std::filesystem::create_directories(dir / "www");
   const std::string page = dir / "www/uploads.html";
-  WriteBytes(page, "old\n");
+  WriteFile(page, "old\n");
   const std::string fifo = dir / "list";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  const std::string binary = ViewBinary();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    execl(binary.c_str(), binary.c_str(), "--html", "--output", page.c_str(), fifo.c_str(), nullptr);
-    _exit(127);
-  }
+  RunningProcess run = StartProcess(ViewBinary(), {"--html", "--output", page, fifo}, ViewerOptions());
+  ASSERT_GT(run.pid, 0);
   // The viewer makes its temporary before it opens the list, so once the
   // list is open for it the temporary is there.
   const int fd = open(fifo.c_str(), O_WRONLY);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(write(fd, "@X1Ehalf a list\r\n", 17), 17);
   EXPECT_EQ(Entries(dir / "www").size(), 2u);
-  kill(pid, SIGTERM);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  kill(run.pid, SIGTERM);
+  const ProcessResult result = FinishProcess(run);
   close(fd);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
-  EXPECT_EQ(ReadBytes(page), "old\n");
+  EXPECT_EQ(result.signal, SIGTERM) << result.err;
+  EXPECT_EQ(ReadFile(page), "old\n");
   EXPECT_EQ(Entries(dir / "www"), std::set<std::string>{"uploads.html"});
 }
 
 TEST(Memory, ALongListInASmallAddressSpace) {
   if (UnderAddressSanitizer()) GTEST_SKIP() << "AddressSanitizer needs more address space than the limit";
-  ScratchDir dir;
+  TempDir dir;
   // A quarter of the limit: a viewer that held the file, or its rows, could not.
   WriteLongList(dir / "UPLOADS.3", 64u << 20);
   for (const char* form : {"--html", "--plain", "--ansi"}) {
-    const RunResult run = RunProgram({ViewBinary(), form, dir / "UPLOADS.3"}, {}, {}, "/dev/null",
-                                     {{RLIMIT_AS, 256u << 20}});
+    ProcessOptions options = ViewerOptions();
+    options.stdout_file = "/dev/null";
+    options.address_space_limit = 256L << 20;
+    const ProcessResult run = RunProcess(ViewBinary(), {form, dir / "UPLOADS.3"}, options);
     EXPECT_EQ(run.exit_code, 0) << form;
     EXPECT_EQ(run.err, "") << form;
   }
@@ -173,18 +169,20 @@ TEST(Memory, ALongListInASmallAddressSpace) {
 
 TEST(Memory, RunningOutIsAnErrorExitNeverAnAbort) {
   if (UnderAddressSanitizer()) GTEST_SKIP() << "AddressSanitizer needs more address space than the limit";
-  ScratchDir dir;
+  TempDir dir;
   // Some blocks whose HTML takes the most room: a span for every glyph.
   std::string bytes;
   while (bytes.size() < 256 * 1024) bytes += "@X1E<@X2F&";
-  WriteBytes(dir / "coloured", bytes);
-  const RunResult full = RunViewer({"--html", dir / "coloured"});
+  WriteFile(dir / "coloured", bytes);
+  const ProcessResult full = RunViewer({"--html", dir / "coloured"});
   ASSERT_EQ(full.exit_code, 0);
   // The limit rises from too small to start the program at all to enough;
   // in between, the run must end with its own message.
   int out_of_memory = 0;
   for (uint64_t limit = 1u << 20; limit <= 64u << 20; limit += 128u << 10) {
-    const RunResult run = RunProgram({ViewBinary(), "--html", dir / "coloured"}, {}, {}, {}, {{RLIMIT_AS, limit}});
+    ProcessOptions options = ViewerOptions();
+    options.address_space_limit = static_cast<long>(limit);
+    const ProcessResult run = RunProcess(ViewBinary(), {"--html", dir / "coloured"}, options);
     const std::string at = "limit " + std::to_string(limit >> 10) + " KiB";
     if (run.exit_code == 0) {
       EXPECT_EQ(run.out, full.out) << at;

@@ -63,8 +63,8 @@ TEST(Terminal, TheExampleListInItsColours) {
 }
 
 TEST(Terminal, BackgroundsBlinkAndTheKeptAttribute) {
-  ScratchDir dir;
-  WriteBytes(dir / "colours",
+  TempDir dir;
+  WriteFile(dir / "colours",
              "start@X1Eblue@X9Fblink@X00@X4Cred@XFFback@XFFagain\r\n"
              "@X20  @X07grey\r\n");
   const Pane pane = ShowOnTerminal({dir / "colours"});
@@ -83,10 +83,10 @@ TEST(Terminal, BackgroundsBlinkAndTheKeptAttribute) {
 }
 
 TEST(Terminal, ControlBytesAreGlyphsAndLongLinesWrapAtEighty) {
-  ScratchDir dir;
+  TempDir dir;
   // Clear the screen, home the cursor, ring the bell, a tab, a backspace: all
   // drawn; then a line of 100 columns and one of exactly 80.
-  WriteBytes(dir / "controls", "\x1b[2J\x1b[H\x07\x09\x08\x7f@X0Aend\r\n" + std::string(90, 'a') + "@X0C" +
+  WriteFile(dir / "controls", "\x1b[2J\x1b[H\x07\x09\x08\x7f@X0Aend\r\n" + std::string(90, 'a') + "@X0C" +
                                    std::string(10, 'b') + "\r\n" + std::string(80, 'c') + "\r\nlast");
   const Pane pane = ShowOnTerminal({dir / "controls"});
   ASSERT_EQ(pane.exit_code, 0) << pane.capture;
@@ -134,8 +134,8 @@ TEST(Terminal, NoColourWhenAskedOrTheTerminalIsDumb) {
 }
 
 TEST(Terminal, AMissingFileIsNamedBetweenTheOthers) {
-  ScratchDir dir;
-  WriteBytes(dir / "one", "@X0Eone\r\n");
+  TempDir dir;
+  WriteFile(dir / "one", "@X0Eone\r\n");
   const Pane pane = ShowOnTerminal({dir / "one", dir / "gone", dir / "one"});
   EXPECT_EQ(pane.exit_code, 1);
   EXPECT_TRUE(Shows(pane, 1, 1, "one", kYellow, kBlack));

@@ -1,4 +1,4 @@
-#include "test_support.h"
+#include "files.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -48,6 +48,16 @@ bool PathExists(const std::string& path) {
 }
 
 void MakeReadOnly(const std::string& path) { chmod(path.c_str(), 0444); }
+
+std::string FindOnPath(std::string_view program) {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    const std::string candidate = (dir.empty() ? "." : dir) + "/" + std::string(program);
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return {};
+}
 
 std::string FileThatFailsToRead() {
   const int fd = open("/proc/self/mem", O_RDONLY);

@@ -1,6 +1,5 @@
 #include "process.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
@@ -11,27 +10,39 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
+#include <string_view>
 
-#ifndef UPLOADS_DEFAULT_BINARY
-#define UPLOADS_DEFAULT_BINARY "uploads"
-#endif
-
-std::string UploadsBinary() {
-  const char* env = std::getenv("UPLOADS_BINARY");
-  return env != nullptr && *env != '\0' ? env : UPLOADS_DEFAULT_BINARY;
-}
+extern char** environ;
 
 namespace {
 
-std::vector<std::string> SplitWords(const std::string& text) {
-  std::istringstream in(text);
-  std::vector<std::string> words;
-  for (std::string w; in >> w;) words.push_back(w);
-  return words;
+std::string NameOf(std::string_view entry) { return std::string(entry.substr(0, entry.find('='))); }
+
+// This process's environment with `changes` made: "NAME=value" sets a name,
+// a bare "NAME" takes it away.
+std::vector<std::string> Environment(const std::vector<std::string>& changes) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    bool changed = false;
+    for (const std::string& change : changes)
+      if (NameOf(*e) == NameOf(change)) changed = true;
+    if (!changed) env.emplace_back(*e);
+  }
+  for (const std::string& change : changes)
+    if (change.find('=') != std::string::npos) env.push_back(change);
+  return env;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& words) {
+  std::vector<char*> pointers;
+  for (std::string& w : words) pointers.push_back(w.data());
+  pointers.push_back(nullptr);
+  return pointers;
 }
 
 double Now() {
@@ -77,21 +88,28 @@ std::string StartableBy(uid_t uid, const std::string& program) {
 
 }  // namespace
 
+std::vector<std::string> WrapperWords() {
+  std::vector<std::string> words;
+  const char* wrapper = std::getenv("UPLOADS_WRAPPER");
+  if (wrapper == nullptr) return words;
+  std::istringstream in(wrapper);
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
 RunningProcess StartProcess(const std::string& program, const std::vector<std::string>& args,
                             const ProcessOptions& options) {
   std::vector<std::string> argv_words;
-  if (options.use_wrapper) {
-    if (const char* wrapper = std::getenv("UPLOADS_WRAPPER")) argv_words = SplitWords(wrapper);
-  }
+  if (options.use_wrapper) argv_words = WrapperWords();
   argv_words.push_back(StartableBy(options.uid, program));
   argv_words.insert(argv_words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& w : argv_words) argv.push_back(w.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = Pointers(argv_words);
+  std::vector<std::string> env_words = Environment(options.env);
+  std::vector<char*> envp = Pointers(env_words);
 
   RunningProcess running;
-  int out_pipe[2], err_pipe[2], go_pipe[2];
-  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0 || pipe(go_pipe) != 0) return running;
+  int in_pipe[2], out_pipe[2], err_pipe[2], go_pipe[2];
+  if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0 || pipe(go_pipe) != 0) return running;
   const pid_t pid = fork();
   if (pid == 0) {
     setsid();
@@ -102,19 +120,26 @@ RunningProcess StartProcess(const std::string& program, const std::vector<std::s
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     const int null_fd = open("/dev/null", O_RDONLY);
-    dup2(null_fd, STDIN_FILENO);
+    dup2(options.input.empty() ? null_fd : in_pipe[0], STDIN_FILENO);
     if (options.stdout_closed) {
       int gone[2];
       if (pipe(gone) != 0) _exit(126);
       close(gone[0]);
       dup2(gone[1], STDOUT_FILENO);
       close(gone[1]);
+    } else if (!options.stdout_file.empty()) {
+      const int fd = open(options.stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd < 0) _exit(126);
+      dup2(fd, STDOUT_FILENO);
+      close(fd);
     } else {
       dup2(out_pipe[1], STDOUT_FILENO);
     }
     dup2(err_pipe[1], STDERR_FILENO);
     // Only the duplicates stay open, or anything the child leaves running
     // would hold the pipes and this side would wait for it.
+    close(in_pipe[0]);
+    close(in_pipe[1]);
     close(out_pipe[0]);
     close(err_pipe[0]);
     close(out_pipe[1]);
@@ -131,9 +156,10 @@ RunningProcess StartProcess(const std::string& program, const std::vector<std::s
     SetLimit(RLIMIT_FSIZE, options.file_size_limit);
     SetLimit(RLIMIT_AS, options.address_space_limit);
     SetLimit(RLIMIT_NOFILE, options.open_files_limit);
-    execvp(argv[0], argv.data());
+    execvpe(argv[0], argv.data(), envp.data());
     _exit(127);
   }
+  close(in_pipe[0]);
   close(out_pipe[1]);
   close(err_pipe[1]);
   close(go_pipe[0]);
@@ -142,14 +168,18 @@ RunningProcess StartProcess(const std::string& program, const std::vector<std::s
   if (write(go_pipe[1], &go, 1) != 1) kill(pid, SIGKILL);
   close(go_pipe[1]);
   running.pid = pid;
+  if (options.input.empty()) {
+    close(in_pipe[1]);
+  } else {
+    // Never blocked on a full pipe while the child's output waits.
+    fcntl(in_pipe[1], F_SETFL, O_NONBLOCK);
+    running.in_fd = in_pipe[1];
+    running.input = options.input;
+  }
   running.out_fd = out_pipe[0];
   running.err_fd = err_pipe[0];
   running.deadline = Now() + options.timeout_seconds;
   return running;
-}
-
-RunningProcess StartUploadsBinary(const std::vector<std::string>& args, const ProcessOptions& options) {
-  return StartProcess(UploadsBinary(), args, options);
 }
 
 bool StillRunning(const RunningProcess& process) {
@@ -161,9 +191,14 @@ bool StillRunning(const RunningProcess& process) {
 ProcessResult FinishProcess(RunningProcess& process) {
   ProcessResult result;
   if (process.pid < 0) return result;
-  pollfd fds[2] = {{process.out_fd, POLLIN, 0}, {process.err_fd, POLLIN, 0}};
+  // Standard input is fed in the same loop that drains the outputs, so a
+  // child that writes before it reads never stalls against this side.
+  pollfd fds[3] = {{process.out_fd, POLLIN, 0}, {process.err_fd, POLLIN, 0}, {process.in_fd, POLLOUT, 0}};
   std::string* sinks[2] = {&result.out, &result.err};
   int open_fds = 2;
+  std::string_view input = process.input;
+  // A child that stops reading makes a write fail with EPIPE, not kill this process.
+  void (*old_sigpipe)(int) = signal(SIGPIPE, SIG_IGN);
   while (open_fds > 0) {
     const double left = process.deadline - Now();
     if (left <= 0) {
@@ -171,7 +206,7 @@ ProcessResult FinishProcess(RunningProcess& process) {
       kill(process.pid, SIGKILL);
       break;
     }
-    if (poll(fds, 2, static_cast<int>(left * 1000) + 1) < 0) continue;
+    if (poll(fds, 3, static_cast<int>(left * 1000) + 1) < 0) continue;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || (fds[i].revents & (POLLIN | POLLHUP)) == 0) continue;
       char buffer[4096];
@@ -184,7 +219,16 @@ ProcessResult FinishProcess(RunningProcess& process) {
         --open_fds;
       }
     }
+    if (fds[2].fd >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
+      const ssize_t n = (fds[2].revents & POLLOUT) != 0 ? write(fds[2].fd, input.data(), input.size()) : -1;
+      if (n > 0) input.remove_prefix(static_cast<size_t>(n));
+      if ((n < 0 && errno != EAGAIN) || input.empty()) {
+        close(fds[2].fd);
+        fds[2].fd = -1;
+      }
+    }
   }
+  signal(SIGPIPE, old_sigpipe);
   for (auto& fd : fds)
     if (fd.fd >= 0) close(fd.fd);
   int status = 0;
@@ -199,27 +243,4 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
                          const ProcessOptions& options) {
   RunningProcess running = StartProcess(program, args, options);
   return FinishProcess(running);
-}
-
-ProcessResult RunUploadsBinary(const std::vector<std::string>& args, const ProcessOptions& options) {
-  return RunProcess(UploadsBinary(), args, options);
-}
-
-bool WritesInDirectory(pid_t pid, const std::string& dir) {
-  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
-  DIR* d = opendir(fds.c_str());
-  if (d == nullptr) return false;
-  bool found = false;
-  while (const dirent* entry = readdir(d)) {
-    char target[4096];
-    const ssize_t n = readlink((fds + "/" + entry->d_name).c_str(), target, sizeof target - 1);
-    if (n <= 0) continue;
-    const std::string path(target, static_cast<size_t>(n));
-    if (path.size() <= dir.size() + 1 || path.compare(0, dir.size() + 1, dir + "/") != 0) continue;
-    const std::string name = path.substr(dir.size() + 1);
-    if (name.rfind("FILES.", 0) == 0 || name.rfind("SIZE.", 0) == 0) continue;
-    found = true;
-  }
-  closedir(d);
-  return found;
 }
