@@ -22,3 +22,8 @@ Outcome WriteEmptyDayInPlace(platform::Disk& disk, const Config& config, std::st
   if (auto end = WriteEmptyDayList(disk, config, conference_text, list)) return end;
   return Place(list);
 }
+
+int SealAndPlace(platform::FileHandle& file) {
+  if (const int err = platform::SealReplacement(file); err != platform::kOk) return err;
+  return platform::PlaceReplacement(file);
+}

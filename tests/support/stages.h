@@ -14,3 +14,5 @@ Outcome WriteListInPlace(platform::Disk& disk, const Config& config, std::string
                          uint64_t& entries);
 // The same for the empty-day stage.
 Outcome WriteEmptyDayInPlace(platform::Disk& disk, const Config& config, std::string_view conference_text);
+// A replacement sealed and put in place at once, as a run of one list does.
+int SealAndPlace(platform::FileHandle& file);

@@ -20,15 +20,10 @@
 #include "leftovers.h"
 #include "platform/posix_calls.h"
 #include "platform/temporary.h"
+#include "stages.h"
 #include "test_support.h"
 
 namespace {
-
-// A replacement sealed and put in place at once, as a run of one list does.
-int Commit(platform::FileHandle& file) {
-  if (const int err = platform::SealReplacement(file); err != platform::kOk) return err;
-  return platform::PlaceReplacement(file);
-}
 
 using platform::Access;
 using platform::FileHandle;
@@ -155,7 +150,7 @@ TEST(DosNames, TheEnteredDirectoryIsHeldNotLookedUpAgain) {
   ASSERT_EQ(platform::Open(t.disk, "FILES.3", Access::kRead, file), platform::kOk);
   EXPECT_EQ(Slurp(file), "C:\\UP\\A.ZIP\r\n");
   ASSERT_EQ(platform::CreateReplacement(t.disk, "UPLOADS.3", file), platform::kOk);
-  ASSERT_EQ(Commit(file), platform::kOk);
+  ASSERT_EQ(SealAndPlace(file), platform::kOk);
   EXPECT_EQ(platform::Erase(t.disk, "FILES.3"), platform::kOk);
   EXPECT_EQ(DirectoryNames(t.root / "held"), (std::vector<std::string>{"UPLOADS.3", "sub"}));
   EXPECT_TRUE(DirectoryNames(t.root / "elsewhere").empty());
@@ -181,7 +176,7 @@ TEST(Replacement, NothingAppearsUnderTheFinalNameBeforeTheCommit) {
   ASSERT_EQ(platform::CreateReplacement(t.disk, "LISTS\\UPLOADS.3", file), platform::kOk);
   ASSERT_EQ(platform::Write(*file, "new list\r\n", 10), platform::kOk);
   EXPECT_FALSE(PathExists(t.root / "lists/UPLOADS.3"));
-  ASSERT_EQ(Commit(file), platform::kOk);
+  ASSERT_EQ(SealAndPlace(file), platform::kOk);
   // The directory matched in another case; the new file takes the name as formed.
   EXPECT_EQ(DirectoryNames(t.root / "lists"), (std::vector<std::string>{"FILES.3", "UPLOADS.3", "sub"}));
   EXPECT_EQ(ReadFile(t.root / "lists/UPLOADS.3"), "new list\r\n");
@@ -286,7 +281,7 @@ TEST(Replacement, WithoutUnnamedFilesATemporaryNameServes) {
     EXPECT_NE(temporaries[0], first) << "the same name twice";
     first = temporaries[0];
     if (commit) {
-      ASSERT_EQ(Commit(file), platform::kOk);
+      ASSERT_EQ(SealAndPlace(file), platform::kOk);
     } else {
       file.reset();
     }

@@ -9,15 +9,10 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "stages.h"
 #include "win_support.h"
 
 namespace {
-
-// A replacement sealed and put in place at once, as a run of one list does.
-int Commit(platform::FileHandle& file) {
-  if (const int err = platform::SealReplacement(file); err != platform::kOk) return err;
-  return platform::PlaceReplacement(file);
-}
 
 using platform::Access;
 using platform::FileHandle;
@@ -61,7 +56,7 @@ int Replace(platform::Disk& disk, std::string_view name, std::string_view text) 
   FileHandle file;
   if (const int err = platform::CreateReplacement(disk, name, file); err != platform::kOk) return err;
   if (const int err = platform::Write(*file, text.data(), text.size()); err != platform::kOk) return err;
-  return Commit(file);
+  return SealAndPlace(file);
 }
 
 std::vector<std::string> Listing(platform::Disk& disk) {
@@ -223,7 +218,7 @@ TEST(WinReadOnly, AListMadeReadOnlyWhileTheNewOneIsWrittenIsKept) {
   ASSERT_EQ(platform::CreateReplacement(*b.disk, "UPLOADS.3", file), platform::kOk);
   ASSERT_EQ(platform::Write(*file, "new", 3), platform::kOk);
   SetReadOnly(b.dir / L"UPLOADS.3");
-  EXPECT_EQ(Commit(file), platform::kAccessDenied);
+  EXPECT_EQ(SealAndPlace(file), platform::kAccessDenied);
   EXPECT_EQ(FileBytes(b.dir / L"UPLOADS.3"), "kept");
   EXPECT_EQ(Entries(b.dir.path), std::vector<std::wstring>{L"UPLOADS.3"});
 }
