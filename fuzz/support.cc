@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "kit/descriptors.h"
 #include "platform/platform.h"
 
 namespace fs = std::filesystem;
@@ -89,11 +90,8 @@ void WriteBytes(const std::string& path, std::string_view bytes, unsigned mode) 
 }
 
 int LowestFreeDescriptor() {
-  // A copy of standard error takes the lowest free number, with no name to look up.
-  int fd = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
-  if (fd < 0) fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const int fd = ::LowestFreeDescriptor();
   FUZZ_CHECK(fd >= 0);
-  close(fd);
   return fd;
 }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kit/descriptors.h"
 #include "calls.h"
 #include "injection.h"
 
@@ -56,12 +57,6 @@ const std::vector<int>& ErrorsOf(std::string_view name) {
 std::string ErrorName(int error) {
   const char* name = strerrorname_np(error);
   return name != nullptr ? name : std::to_string(error);
-}
-
-int LowestFreeDescriptor() {
-  const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-  ::close(fd);
-  return fd;
 }
 
 Watched Watch(const Site&, size_t fail_at, int error, const std::function<void()>& run) {
