@@ -101,7 +101,7 @@ Outcome WriteUploadList(platform::Disk& disk, const Config& config, std::string_
     ++listed;
   }
   if (files.error != 0) return RuntimeError(files.error, site::kFilesRead);
-  platform::Close(files.file);
+  (void)platform::Close(files.file);  // an input: its close changes nothing
   entries = listed;
   if (listed == 0) return std::nullopt;
 

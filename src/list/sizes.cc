@@ -106,7 +106,7 @@ Outcome ReadSizeTotal(platform::Disk& disk, std::string_view name, SizeTotal& to
     Add(total, ReadOneSize(reader));
     SkipLine(reader);
   } while (!AtEnd(reader));
-  platform::Close(reader.file);
+  (void)platform::Close(reader.file);  // an input: its close changes nothing
   if (reader.error != 0) return RuntimeError(reader.error, site::kSizesRead);
   return std::nullopt;
 }

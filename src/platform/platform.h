@@ -59,13 +59,13 @@ DiskHandle NewDisk();
 enum class Access { kRead, kReadWrite };
 
 // Opens an existing file without creating it. Returns 0 or a DOS error number.
-int Open(Disk& disk, std::string_view name, Access access, FileHandle& file);
+[[nodiscard]] int Open(Disk& disk, std::string_view name, Access access, FileHandle& file);
 // Opens a work file of the list directory for reading, where other users may
 // have put anything in its place. Returns 2 when no regular file stands there
 // (missing, a link to nothing, a directory, FIFO or device: never opened), 5
 // when this user may not read it, or when it is a symbolic link that belongs
 // neither to this user nor to the owner of the file it points to.
-int OpenInput(Disk& disk, std::string_view name, FileHandle& file);
+[[nodiscard]] int OpenInput(Disk& disk, std::string_view name, FileHandle& file);
 // What stands under a name, judged without opening it.
 enum class Standing {
   kNothing,        // no entry, or a name that cannot be formed
@@ -84,17 +84,17 @@ bool SameFile(Disk& disk, std::string_view a, std::string_view b);
 // erased; true otherwise, and the erase itself may still be refused.
 bool MayErase(Disk& disk, std::string_view name);
 // Reads up to `size` bytes; `got` 0 with result 0 means the end of the file.
-int Read(File& file, char* buffer, size_t size, size_t& got);
+[[nodiscard]] int Read(File& file, char* buffer, size_t size, size_t& got);
 // Writes all of `size` bytes or fails with 101.
-int Write(File& file, const char* data, size_t size);
+[[nodiscard]] int Write(File& file, const char* data, size_t size);
 // Closes the file and releases it. A replacement not yet committed is discarded.
-int Close(FileHandle& file);
+[[nodiscard]] int Close(FileHandle& file);
 // Erases a file, or a symbolic link that leads to nothing.
-int Erase(Disk& disk, std::string_view name);
+[[nodiscard]] int Erase(Disk& disk, std::string_view name);
 // Makes a drive current. Fails with 3 where the drive does not exist.
-int SelectDrive(Disk& disk, char letter);
+[[nodiscard]] int SelectDrive(Disk& disk, char letter);
 // Makes a directory current for the names that follow, and holds it.
-int ChangeDir(Disk& disk, std::string_view name);
+[[nodiscard]] int ChangeDir(Disk& disk, std::string_view name);
 
 // Creates a file that takes the place of `name` only when committed, so that
 // nobody ever sees it half written, and no run that is killed leaves it
@@ -102,20 +102,20 @@ int ChangeDir(Disk& disk, std::string_view name);
 // is what a file created now would get; created by root, it belongs to the
 // directory's owner. Fails as creating `name` itself would: 3 for a missing
 // directory, 5 for a read-only file or a directory of that name.
-int CreateReplacement(Disk& disk, std::string_view name, FileHandle& file);
+[[nodiscard]] int CreateReplacement(Disk& disk, std::string_view name, FileHandle& file);
 // Makes the written replacement whole: its data on the disk and a name of
 // its own beside the final one, which it does not take yet. On a failure it
 // is discarded and released. Until it is placed or released, a run that is
 // stopped removes it.
-int SealReplacement(FileHandle& file);
+[[nodiscard]] int SealReplacement(FileHandle& file);
 // Puts a sealed replacement in place of its final name in one step, the
 // directory on the disk after, and releases it; on a failure the replacement
 // is discarded and the old file, if any, stays (101 when the name could not
 // be flushed: the new file stands in place then).
-int PlaceReplacement(FileHandle& file);
+[[nodiscard]] int PlaceReplacement(FileHandle& file);
 
 // The names of the entries of the current directory, "." and ".." left out.
-int ListDirectory(Disk& disk, std::vector<std::string>& names);
+[[nodiscard]] int ListDirectory(Disk& disk, std::vector<std::string>& names);
 
 // Prepares the process for unattended runs: a file-size limit or a reader of
 // standard output that has gone fails a write instead of ending the run; an

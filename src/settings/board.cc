@@ -28,7 +28,7 @@ BoardInfo ReadBoardFile(platform::Disk& disk, const Config& config) {
       if (number == kHighConferenceLine) high_line = line;
       if (AtEnd(reader)) break;
     }
-    platform::Close(reader.file);
+    (void)platform::Close(reader.file);  // an input: its close changes nothing
   }
   board.HighConference = ConvertNumber(high_line);
   return board;

@@ -30,7 +30,7 @@ struct Board {
 int OpenRead(platform::Disk& disk, std::string_view name) {
   FileHandle file;
   const int err = platform::Open(disk, name, Access::kRead, file);
-  platform::Close(file);
+  EXPECT_EQ(platform::Close(file), platform::kOk);
   return err;
 }
 
@@ -41,14 +41,14 @@ std::string ReadAll(platform::Disk& disk, std::string_view name) {
   char buffer[64];
   size_t got = 0;
   while (platform::Read(*file, buffer, sizeof buffer, got) == platform::kOk && got > 0) text.append(buffer, got);
-  platform::Close(file);
+  EXPECT_EQ(platform::Close(file), platform::kOk);
   return text;
 }
 
 int OpenInputResult(platform::Disk& disk, std::string_view name) {
   FileHandle file;
   const int err = platform::OpenInput(disk, name, file);
-  platform::Close(file);
+  EXPECT_EQ(platform::Close(file), platform::kOk);
   return err;
 }
 
@@ -203,7 +203,7 @@ TEST(WinReadOnly, TheAttributeRefusesEveryWriteEvenWhereTheHostWouldNot) {
   SetReadOnly(b.dir / L"UPLOADS.3");
   FileHandle file;
   EXPECT_EQ(platform::Open(*b.disk, "UPLOADS.3", Access::kRead, file), platform::kOk);
-  platform::Close(file);
+  EXPECT_EQ(platform::Close(file), platform::kOk);
   EXPECT_EQ(platform::Open(*b.disk, "UPLOADS.3", Access::kReadWrite, file), platform::kAccessDenied);
   EXPECT_EQ(platform::Erase(*b.disk, "UPLOADS.3"), platform::kAccessDenied);
   EXPECT_EQ(platform::CreateReplacement(*b.disk, "uploads.3", file), platform::kAccessDenied);
