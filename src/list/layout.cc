@@ -1,5 +1,7 @@
 #include "list/layout.h"
 
+#include <algorithm>
+
 #include "list/sizes.h"
 
 namespace {
@@ -74,9 +76,26 @@ Outcome StartBox(platform::Disk& disk, const Config& config, std::string_view co
   box.row_start = RowStart(config);
   box.cell_separator = CellSeparator(config);
   box.row_end = RowEnd(config);
+  const std::string open = config.Klor1 + "[" + config.Klor3;
+  box.open_first = box.row_start + open;
+  box.open_next = box.cell_separator + open;
+  box.close_cell = config.Klor1 + "]";
+  box.close_row = box.close_cell + box.row_end + std::string(kLineEnd);
+  box.frame = open.size() + box.close_cell.size();
+  box.most = std::max(box.open_first.size(), box.open_next.size()) + ShownWidth(kNameCapacity) + box.close_row.size();
   Put(box.writer, TopRule(config, kTopLeft, kTopRight));
   Put(box.writer, kLineEnd);
   return std::nullopt;
+}
+
+void PutCellByEntry(const Config& config, ListBox& box, std::string_view name, int cell) {
+  MakeEntryOfName(name, config, box.spill);
+  Put(box.writer, cell == 1 ? box.row_start : box.cell_separator);
+  Put(box.writer, box.spill.Entry);
+  if (cell == 4) {
+    Put(box.writer, box.row_end);
+    Put(box.writer, kLineEnd);
+  }
 }
 
 void CompleteRow(ListBox& box) {
@@ -92,11 +111,11 @@ void CompleteRow(ListBox& box) {
 Outcome WriteUploadList(platform::Disk& disk, const Config& config, std::string_view conference_text,
                         TextReader& files, uint64_t& entries, platform::FileHandle& list) {
   ListBox box;
-  UploadRecord record;
   std::string scratch;
+  std::string_view name;
   uint64_t listed = 0;
-  while (ReadUpload(files, config, scratch, record)) {
-    if (auto end = WriteCell(disk, config, conference_text, box, record)) return end;
+  while (ReadUploadName(files, scratch, name)) {
+    if (auto end = WriteCell(disk, config, conference_text, box, name)) return end;
     if (box.writer.error != 0) return RuntimeError(box.writer.error, site::kListWrite);
     ++listed;
   }

@@ -47,6 +47,12 @@ struct ListBox {
   int column = 0;        // cells on the open row, 0 to 3
   size_t last_cell = 0;  // the length of the last cell written
   std::string row_start, cell_separator, row_end;
+  // What stands around a cell's name: the row start or the separator, then
+  // Klor1 "[" Klor3; Klor1 "]", and for the fourth cell the row end and CR LF.
+  std::string open_first, open_next, close_cell, close_row;
+  size_t frame = 0;      // the cell's length without its name: 2 Klor1, Klor3, brackets
+  size_t most = 0;       // the most bytes one cell and its row's end can take
+  UploadRecord spill;    // the cell of the old way, near the buffer's end
 };
 
 // Creates the list file with the first record and writes what stands above
@@ -59,23 +65,35 @@ struct ListBox {
 // plain number: a cell too long for the row gets no blanks.
 void CompleteRow(ListBox& box);
 
-// Places one record's cell in the box.
+// Places one cell by way of the record's Entry and Put: where the buffer has
+// too little room left for the cell to be written into it in place.
+void PutCellByEntry(const Config& config, ListBox& box, std::string_view name, int cell);
+
+// Places the cell of one upload's bare name (ReadUploadName) in the box.
 // Inline: an empty Outcome returned from a call per cell goes through memory
 // and costs a stall each time.
 [[nodiscard]] inline Outcome WriteCell(platform::Disk& disk, const Config& config, std::string_view conference_text,
-                         ListBox& box, const UploadRecord& record) {
+                                       ListBox& box, std::string_view name) {
   if (!box.started) {
     if (auto end = StartBox(disk, config, conference_text, box)) return end;
   }
   const int cell = ++box.column;
-  Put(box.writer, cell == 1 ? box.row_start : box.cell_separator);
-  Put(box.writer, record.Entry);
-  box.last_cell = record.Entry.size();
-  if (cell == 4) {
-    Put(box.writer, box.row_end);
-    Put(box.writer, kLineEnd);
-    box.column = 0;
+  if (cell == 4) box.column = 0;
+  box.last_cell = box.frame + ShownWidth(name.size());
+  TextWriter& w = box.writer;
+  // Straight into the buffer when the longest cell fits: no Entry, no copy
+  // of it. At 1,000,000 uploads (scripts/bench.sh) a run took 
+  if (w.used + box.most >= w.buffer.size()) {
+    PutCellByEntry(config, box, name, cell);
+    return std::nullopt;
   }
+  char* out = w.buffer.data() + w.used;
+  const std::string& open = cell == 1 ? box.open_first : box.open_next;
+  CopyBytes(out, open.data(), open.size());
+  out = PutShownName(out + open.size(), name);
+  const std::string& close = cell == 4 ? box.close_row : box.close_cell;
+  CopyBytes(out, close.data(), close.size());
+  w.used = static_cast<size_t>(out + close.size() - w.buffer.data());
   return std::nullopt;
 }
 

@@ -23,6 +23,14 @@ struct UploadRecord {
 // is a name already.
 std::string_view ExtractName(std::string_view line);
 
+// Writes the name as its cell shows it at `out`: the bare name (at most 255
+// characters) upper case, right-aligned with blanks in 12 columns, every byte
+// the board would act on made "_" (see MakeEntry). Returns the end of
+// what it wrote, ShownWidth(name.size()) bytes.
+char* PutShownName(char* out, std::string_view name);
+// The columns PutShownName writes for a name of `size` characters.
+inline size_t ShownWidth(size_t size) { return size < kNameWidth ? kNameWidth : size; }
+
 // Fills the record's Entry from one line: the bare name (its first 255
 // characters) upper case, right-aligned in 12 columns, between the brackets.
 // The name acts on nothing: a control byte, DEL, and the "@" that would begin
@@ -41,6 +49,11 @@ std::string_view ReadName(TextReader& reader, std::string& scratch);
 // True when a bare name holds a byte above the blank: a line without one (an
 // empty line, blanks, a path ending in a separator) is no upload.
 bool IsUpload(std::string_view name);
+
+// Reads lines up to the next upload and gives its bare name (the first 255
+// characters); false when the file (or a read failure, in reader.error) ends
+// first. The view is good until the reader or `scratch` is used again.
+bool ReadUploadName(TextReader& reader, std::string& scratch, std::string_view& name);
 
 // Reads lines up to the next upload and makes its Entry; false when the file
 // (or a read failure, in reader.error) ends first.
