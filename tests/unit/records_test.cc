@@ -226,6 +226,16 @@ TEST(ReadingPass, OneRecordPerLineWithAName) {
        {"       N.ZIP", "       B.ZIP"}},
       {"255 blanks before the name's first visible byte", "C:\\UP\\" + std::string(255, ' ') + "A\r\nC:\\UP\\B.ZIP\r\n",
        {"       B.ZIP"}},
+      // The first line of a block is read before the block is, the others
+      // are cut from it: each case has a line in front.
+      {"a separator in the first 16 bytes and one in the last few",
+       "A\r\nC:\\" + std::string(13, 'd') + "\\N.ZIP\r\n", {"           A", "       N.ZIP"}},
+      {"a separator in each 16 bytes", "A\r\nC:\\" + std::string(13, 'd') + "\\" + std::string(15, 'e') + "\\N.ZIP\r\n",
+       {"           A", "       N.ZIP"}},
+      {"a drive and 16 bytes with no separator", "A\r\nC:" + std::string(16, 'a') + "\r\nC:B\r\n",
+       {"           A", std::string(16, 'A'), "           B"}},
+      {"a CR LF where 16 bytes end", "C:\\UP\\" + std::string(8, 'a') + "\r\nC:\\UP\\" + std::string(7, 'b') + "\r\n\r\n",
+       {"    AAAAAAAA", "     BBBBBBB"}},
       {"255 lines", Numbered(255, "\r\n"), NumberedNames(255)},
       {"256 lines", Numbered(256, "\r\n"), NumberedNames(256)},
       {"300 lines", Numbered(300, "\r\n"), NumberedNames(300)},
