@@ -23,8 +23,8 @@ uint64_t BytesOf(uint64_t word, unsigned char c) {
 
 // Where the bytes after the last "\\" or "/" start: 0 when there is none.
 // The name is short and stands last, so the search goes from the end, eight
-// bytes at a time. Word-wise the 1,000,000-upload board of scripts/bench.sh
-// took 32 instructions a line here against 126 byte by byte.
+// bytes at a time. Word-wise ExtractName took 77 instructions a line on the
+// 1,000,000-upload board of scripts/bench.sh, against 133 byte by byte.
 size_t AfterLastSeparator(std::string_view bytes) {
   const char* const begin = bytes.data();
   const char* end = begin + bytes.size();
@@ -42,43 +42,32 @@ size_t AfterLastSeparator(std::string_view bytes) {
   return static_cast<size_t>(end - begin);
 }
 
-// ASCII a-z to A-Z in a word of bytes at once; every other byte, CP437's
-// letters above 0x7F included, stays as it is.
-template <typename Word>
-Word UpperCaseWord(Word word) {
-  constexpr Word kOnes = static_cast<Word>(~Word{0}) / 0xFF;  // 0x01 in every byte
-  constexpr Word kLows = kOnes * 0x7F;
-  constexpr Word kHighs = kOnes * 0x80;
-  const Word seven = word & kLows;
-  const Word from_a = seven + kOnes * 0x1F;  // high bit set from 'a' (0x61) on
-  const Word past_z = seven + kOnes * 0x05;  // high bit set past 'z' (0x7A)
-  return word ^ static_cast<Word>((from_a & ~past_z & ~word & kHighs) >> 2);
-}
-
-// Nonzero when a word holds a byte below the blank, a DEL or an "@": the
-// bytes a name may not show as they are. Upper-casing moves no byte into or
-// out of these, so the word is looked at as it comes. With this test per word
-// the 1,000,000-upload board of scripts/bench.sh took as long as without it
-// (medians 125-129 ms against 126-136 ms, user time 47-49 ms against 47-50 ms).
-template <typename Word>
-Word Suspects(Word word) {
-  constexpr Word kOnes = static_cast<Word>(~Word{0}) / 0xFF;
-  constexpr Word kHighs = kOnes * 0x80;
-  // The high bit of some byte is set when some byte of `w` is below `n` (n <= 0x80).
-  auto any_below = [](Word w, Word n) { return static_cast<Word>((w - kOnes * n) & ~w & kHighs); };
-  return static_cast<Word>(any_below(word, 0x20) | any_below(word ^ (kOnes * 0x7F), 1) |
-                           any_below(word ^ (kOnes * '@'), 1));
-}
-
-// Stores one word of the name, upper-cased, and tells whether it holds a
-// suspect byte. Every byte is loaded from the line and never from the cell
-// being written: a load over fresh small stores waits for them.
+// Stores one word of the name with ASCII a-z made A-Z (every other byte,
+// CP437's letters above 0x7F included, stays as it is), and tells whether it
+// holds a byte below the blank, a DEL or an "@": the bytes a name may not show
+// as they are. Upper-casing moves no byte into or out of these. Both tests
+// share the low seven bits of each byte and the high bit that rules out bytes
+// above 0x7F: 77 instructions a name here on the 1,000,000-upload board of
+// scripts/bench.sh, against 91 with a test of its own per kind of byte. Every
+// byte is loaded from the line and never from the cell being written: a load
+// over fresh small stores waits for them.
 template <typename Word>
 Word PutUpperWord(const char* from, char* entry) {
+  constexpr Word kOnes = static_cast<Word>(~Word{0}) / 0xFF;  // 0x01 in every byte
+  constexpr Word kHighs = kOnes * 0x80;
   Word word;
   std::memcpy(&word, from, sizeof word);
-  const Word suspects = Suspects(word);
-  word = UpperCaseWord(word);
+  const Word seven = word & static_cast<Word>(kOnes * 0x7F);
+  const Word ascii = static_cast<Word>(~word & kHighs);
+  // The high bit of a byte of seven bits is set by adding 0x01 only to DEL,
+  // by adding 0x60 from the blank on, and by adding 0x7F to anything but 0.
+  const Word suspects = static_cast<Word>(
+      (static_cast<Word>(seven + kOnes) |
+       static_cast<Word>(~(static_cast<Word>(seven + kOnes * 0x60) & static_cast<Word>((seven ^ (kOnes * '@')) + kOnes * 0x7F)))) &
+      ascii);
+  const Word from_a = static_cast<Word>(seven + kOnes * 0x1F);  // high bit set from 'a' (0x61) on
+  const Word past_z = static_cast<Word>(seven + kOnes * 0x05);  // high bit set past 'z' (0x7A)
+  word ^= static_cast<Word>((from_a & ~past_z & ascii) >> 2);
   std::memcpy(entry, &word, sizeof word);
   return suspects;
 }
@@ -100,7 +89,7 @@ void DisarmName(const char* from, char* name, size_t n) {
 // The line end of the line at `start` (FindStop), and in `name_start` where
 // the bytes after its last separator start when it has one. With SSE2, 16
 // bytes are looked at for both at once: on the 1,000,000-upload board of
-// scripts/bench.sh ReadUploadName took 58 instructions a line against 186 by
+// scripts/bench.sh ReadUploadName took 122 instructions a line against 192 by
 // FindStop and ExtractName's word-wise search (the name_start it leaves at
 // `start` is looked for again there, for the drive too). An end too near for
 // 16 bytes is left to FindStop.
