@@ -82,8 +82,8 @@ void PutCellByEntry(const Config& config, ListBox& box, std::string_view name, i
   box.last_cell = box.frame + ShownWidth(name.size());
   TextWriter& w = box.writer;
   // Straight into the buffer when the longest cell fits: no Entry, no copy
-  // of it. The 1,000,000-upload run of scripts/bench.sh took 419 million
-  // instructions so, against 612 million by the Entry and Put.
+  // of it. With lines cut from the read buffer in place, this took the
+  // 1,000,000-upload run of scripts/bench.sh from 612 to 419 million instructions.
   if (w.used + box.most >= w.buffer.size()) {
     PutCellByEntry(config, box, name, cell);
     return std::nullopt;
