@@ -82,7 +82,7 @@ Outcome StartBox(platform::Disk& disk, const Config& config, std::string_view co
   box.close_cell = config.Klor1 + "]";
   box.close_row = box.close_cell + box.row_end + std::string(kLineEnd);
   box.frame = open.size() + box.close_cell.size();
-  box.most = std::max(box.open_first.size(), box.open_next.size()) + ShownWidth(kNameCapacity) + box.close_row.size();
+  box.most = std::max(box.open_first.size(), box.open_next.size()) + ShownWidth(kNameCapacity) + box.close_row.size() + 16;
   Put(box.writer, TopRule(config, kTopLeft, kTopRight));
   Put(box.writer, kLineEnd);
   return std::nullopt;
@@ -112,7 +112,7 @@ Outcome WriteUploadList(platform::Disk& disk, const Config& config, std::string_
                         TextReader& files, uint64_t& entries, platform::FileHandle& list) {
   ListBox box;
   std::string scratch;
-  std::string_view name;
+  UploadName name;
   uint64_t listed = 0;
   while (ReadUploadName(files, scratch, name)) {
     if (auto end = WriteCell(disk, config, conference_text, box, name)) return end;

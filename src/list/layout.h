@@ -51,7 +51,7 @@ struct ListBox {
   // Klor1 "[" Klor3; Klor1 "]", and for the fourth cell the row end and CR LF.
   std::string open_first, open_next, close_cell, close_row;
   size_t frame = 0;      // the cell's length without its name: 2 Klor1, Klor3, brackets
-  size_t most = 0;       // the most bytes one cell and its row's end can take
+  size_t most = 0;       // the most bytes one cell and its row's end can take, and 16 to spare
   UploadRecord spill;    // the cell of the old way, near the buffer's end
 };
 
@@ -73,19 +73,19 @@ void PutCellByEntry(const Config& config, ListBox& box, std::string_view name, i
 // Inline: an empty Outcome returned from a call per cell goes through memory
 // and costs a stall each time.
 [[nodiscard]] inline Outcome WriteCell(platform::Disk& disk, const Config& config, std::string_view conference_text,
-                                       ListBox& box, std::string_view name) {
+                                       ListBox& box, const UploadName& name) {
   if (!box.started) {
     if (auto end = StartBox(disk, config, conference_text, box)) return end;
   }
   const int cell = ++box.column;
   if (cell == 4) box.column = 0;
-  box.last_cell = box.frame + ShownWidth(name.size());
+  box.last_cell = box.frame + ShownWidth(name.bytes.size());
   TextWriter& w = box.writer;
   // Straight into the buffer when the longest cell fits: no Entry, no copy
   // of it. With lines cut from the read buffer in place, this took the
   // 1,000,000-upload run of scripts/bench.sh from 612 to 419 million instructions.
   if (w.used + box.most >= w.buffer.size()) {
-    PutCellByEntry(config, box, name, cell);
+    PutCellByEntry(config, box, name.bytes, cell);
     return std::nullopt;
   }
   char* out = w.buffer.data() + w.used;

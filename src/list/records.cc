@@ -126,7 +126,7 @@ void MakeEntry(std::string_view line, const Config& config, UploadRecord& record
   MakeEntryOfName(ExtractName(line).substr(0, kNameCapacity), config, record);
 }
 
-char* PutShownName(char* out, std::string_view name) {
+char* PutShownNameByWords(char* out, std::string_view name) {
   const size_t n = name.size();
   const size_t pad = n < kNameWidth ? kNameWidth - n : 0;
   if (pad != 0) {
@@ -169,7 +169,7 @@ void MakeEntryOfName(std::string_view name, const Config& config, UploadRecord& 
   put(k1);
   *out++ = '[';
   put(k3);
-  out = PutShownName(out, name);
+  out = PutShownNameByWords(out, name);
   put(k1);
   *out = ']';
 }
@@ -204,7 +204,8 @@ std::string_view ReadName(TextReader& reader, std::string& scratch) {
   return (from_start ? ExtractName(kept) : kept).substr(0, kNameCapacity);
 }
 
-bool ReadUploadName(TextReader& reader, std::string& scratch, std::string_view& name) {
+bool ReadUploadName(TextReader& reader, std::string& scratch, UploadName& upload) {
+  std::string_view& name = upload.bytes;
   // At the end this reads one empty line more, which is no upload either.
   for (;;) {
     // A line that stands whole in the buffer, its line end too, is cut from
@@ -219,8 +220,10 @@ bool ReadUploadName(TextReader& reader, std::string& scratch, std::string_view& 
       if (*stop != kCtrlZ) reader.pos += *stop == '\r' && stop[1] == '\n' ? 2 : 1;
       const std::string_view line(name_start, static_cast<size_t>(stop - name_start));
       name = (name_start == start ? ExtractName(line) : line).substr(0, kNameCapacity);
+      upload.spare = end - name.data() >= 16;
     } else {
       name = ReadName(reader, scratch);
+      upload.spare = false;
       if (reader.error != 0) return false;
     }
     if (IsUpload(name)) return true;
@@ -229,8 +232,8 @@ bool ReadUploadName(TextReader& reader, std::string& scratch, std::string_view& 
 }
 
 bool ReadUpload(TextReader& reader, const Config& config, std::string& scratch, UploadRecord& record) {
-  std::string_view name;
+  UploadName name;
   if (!ReadUploadName(reader, scratch, name)) return false;
-  MakeEntryOfName(name, config, record);
+  MakeEntryOfName(name.bytes, config, record);
   return true;
 }

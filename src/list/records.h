@@ -9,6 +9,10 @@
 #include "settings/config.h"
 #include "util/textio.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // A bare name keeps its first 255 characters, however long its line.
 inline constexpr size_t kNameCapacity = 255;
 // Names shorter than this are right-aligned with blanks.
@@ -25,9 +29,9 @@ std::string_view ExtractName(std::string_view line);
 
 // Writes the name as its cell shows it at `out`: the bare name (at most 255
 // characters) upper case, right-aligned with blanks in 12 columns, every byte
-// the board would act on made "_" (see MakeEntry). Returns the end of
-// what it wrote, ShownWidth(name.size()) bytes.
-char* PutShownName(char* out, std::string_view name);
+// the board would act on made "_" (see MakeEntry). Returns the end of what it
+// wrote, ShownWidth(name.size()) bytes.
+char* PutShownNameByWords(char* out, std::string_view name);
 // The columns PutShownName writes for a name of `size` characters.
 inline size_t ShownWidth(size_t size) { return size < kNameWidth ? kNameWidth : size; }
 
@@ -53,7 +57,38 @@ bool IsUpload(std::string_view name);
 // Reads lines up to the next upload and gives its bare name (the first 255
 // characters); false when the file (or a read failure, in reader.error) ends
 // first. The view is good until the reader or `scratch` is used again.
-bool ReadUploadName(TextReader& reader, std::string& scratch, std::string_view& name);
+struct UploadName {
+  std::string_view bytes;  // the bare name, its first 255 characters
+  bool spare = false;      // 16 bytes from its start may be read: the name and what follows it in the buffer
+};
+bool ReadUploadName(TextReader& reader, std::string& scratch, UploadName& name);
+
+// PutShownNameByWords for a name that ReadUploadName gave. A name of at most
+// 16 characters with 16 bytes to read is done 16 bytes at a time with SSE2,
+// which writes up to 16 bytes past the end it returns: the room must be
+// there. On the 1,000,000-upload board of scripts/bench.sh a name took 45
+// instructions so, against 83 by words (a call, two words and their tests).
+inline char* PutShownName(char* out, const UploadName& name) {
+#if defined(__SSE2__)
+  const size_t n = name.bytes.size();
+  if (name.spare && n <= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name.bytes.data()));
+    // Bytes moved so that a signed comparison picks a range: a-z lands on
+    // -128 to -103, 0x00 to 0x1F on -128 to -97.
+    const __m128i lower = _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(0x1F)), _mm_set1_epi8(-102));
+    const __m128i control = _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(-128)), _mm_set1_epi8(-96));
+    const __m128i suspect = _mm_or_si128(
+        control, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)), _mm_cmpeq_epi8(v, _mm_set1_epi8('@'))));
+    if ((static_cast<unsigned>(_mm_movemask_epi8(suspect)) & ((1u << n) - 1)) != 0)
+      return PutShownNameByWords(out, name.bytes);
+    const size_t pad = n < kNameWidth ? kNameWidth - n : 0;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_set1_epi8(' '));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + pad), _mm_xor_si128(v, _mm_and_si128(lower, _mm_set1_epi8(0x20))));
+    return out + pad + n;
+  }
+#endif
+  return PutShownNameByWords(out, name.bytes);
+}
 
 // Reads lines up to the next upload and makes its Entry; false when the file
 // (or a read failure, in reader.error) ends first.

@@ -155,6 +155,28 @@ TEST(MakeEntry, DisarmsAtEveryPlaceOfTheWords) {
   }
 }
 
+// A name as the list stage writes it, cut from the read buffer with bytes
+// after it (16 at a time where SSE2 is there), and by words: every byte value
+// at every place of names of 1 to 20 characters shows as the tests' model says.
+TEST(PutShownName, EveryByteAtEveryPlaceAsTheModelShowsIt) {
+  for (int byte = 0; byte < 256; ++byte) {
+    for (size_t length = 1; length <= 20; ++length) {
+      for (size_t at = 0; at < length; ++at) {
+        std::string line(length, "azAZ`{@x"[(at + length) % 8]);
+        line[at] = static_cast<char>(byte);
+        const std::string model = InCell(line);
+        line += "X1F\r\nC:\\UP\\NEXT";  // what follows in the buffer
+        char shown[64];
+        const UploadName name{std::string_view(line).substr(0, length), true};
+        char* end = PutShownName(shown, name);
+        ASSERT_EQ(std::string(shown, static_cast<size_t>(end - shown)), model) << "byte " << byte << " at " << at << " of " << length;
+        end = PutShownNameByWords(shown, name.bytes);
+        ASSERT_EQ(std::string(shown, static_cast<size_t>(end - shown)), model) << "by words: byte " << byte << " at " << at << " of " << length;
+      }
+    }
+  }
+}
+
 TEST(MakeEntry, TheNameOfALineKeepsItsFirst255) {
   const Config config = UsualColours();
   for (const size_t length : {size_t{254}, size_t{255}, size_t{256}, size_t{300}}) {
