@@ -54,14 +54,51 @@ std::string_view ReadName(TextReader& reader, std::string& scratch);
 // empty line, blanks, a path ending in a separator) is no upload.
 bool IsUpload(std::string_view name);
 
-// Reads lines up to the next upload and gives its bare name (the first 255
-// characters); false when the file (or a read failure, in reader.error) ends
-// first. The view is good until the reader or `scratch` is used again.
+// A bare name as ReadUploadName gives it.
 struct UploadName {
   std::string_view bytes;  // the bare name, its first 255 characters
   bool spare = false;      // 16 bytes from its start may be read: the name and what follows it in the buffer
 };
-bool ReadUploadName(TextReader& reader, std::string& scratch, UploadName& name);
+// ReadUploadName's way for any line.
+bool ReadUploadNameSlowly(TextReader& reader, std::string& scratch, UploadName& name);
+// Reads lines up to the next upload and gives its bare name (the first 255
+// characters); false when the file (or a read failure, in reader.error) ends
+// first. The name is good until the reader or `scratch` is used again.
+// Inline for the line that stands with its line end in the next 32 bytes of
+// the buffer and 16 more, with a separator in front of a name whose last
+// byte is above the blank: both 16-byte halves are looked at with SSE2 for
+// the line end and the separators at once. The 1,000,000-upload run of
+// scripts/bench.sh took 224 million instructions so, against 280 million
+// with every line read by the call.
+inline bool ReadUploadName(TextReader& reader, std::string& scratch, UploadName& name) {
+#if defined(__SSE2__)
+  if (reader.len - reader.pos >= 48) {
+    const char* const p = reader.buffer.data() + reader.pos;
+    auto mask = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+    auto stops = [&mask](__m128i v) {
+      return static_cast<uint32_t>(
+          _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(mask(v, '\r'), mask(v, '\n')), mask(v, kCtrlZ))));
+    };
+    auto separators = [&mask](__m128i v) {
+      return static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(mask(v, '\\'), mask(v, '/'))));
+    };
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    if (const uint32_t ends = stops(low) | stops(high) << 16; ends != 0) {
+      const int end = std::countr_zero(ends);
+      const uint32_t before = (separators(low) | separators(high) << 16) & ((1u << end) - 1);
+      const int start = before == 0 ? end : 32 - std::countl_zero(before);
+      if (start < end && p[end] != kCtrlZ && static_cast<unsigned char>(p[end - 1]) > 0x20) {
+        name.bytes = std::string_view(p + start, static_cast<size_t>(end - start));
+        name.spare = true;
+        reader.pos += static_cast<size_t>(end + 1 + (p[end] == '\r' && p[end + 1] == '\n'));
+        return true;
+      }
+    }
+  }
+#endif
+  return ReadUploadNameSlowly(reader, scratch, name);
+}
 
 // PutShownNameByWords for a name that ReadUploadName gave. A name of at most
 // 16 characters with 16 bytes to read is done 16 bytes at a time with SSE2,

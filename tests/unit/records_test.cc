@@ -275,6 +275,60 @@ TEST(ReadingPass, OneRecordPerLineWithAName) {
   }
 }
 
+// Lines in the middle of a block, where most are cut from the next 32 bytes
+// at once and the others the longer way: every kind of line end, name and
+// separator, each between ordinary lines, read as any other line.
+TEST(ReadingPass, LinesInsideABlockEachKind) {
+  struct Case {
+    std::string line;
+    std::vector<std::string> names;  // bare names, as in FILES
+  } const cases[] = {
+      {"C:\\UP\\A.ZIP\r\n", {"A.ZIP"}},
+      {"C:/UP/B.ZIP\n", {"B.ZIP"}},
+      {"C:\\UP\\C.ZIP\r", {"C.ZIP"}},
+      {"C:\\UP\\D.ZIP\n\r", {"D.ZIP"}},
+      {"C:\\UP\\ \r\n", {}},
+      {"C:\\UP\\\r\n", {}},
+      {"\r\n", {}},
+      {"C:\\UP\\E.ZI \r\n", {"E.ZI "}},
+      {"C:\\UP\\ \t\x01\r\n", {}},
+      {"C:\\UP\\F\tG\r\n", {"F\tG"}},
+      {"C:\\UP\\@x1f\r\n", {"@x1f"}},
+      {"C:\\UP\\" + std::string(24, 'h') + "\r\n", {std::string(24, 'h')}},
+      {"C:\\UP\\" + std::string(25, 'i') + "\r\n", {std::string(25, 'i')}},
+      {"C:\\UP\\" + std::string(26, 'k') + "\r\n", {std::string(26, 'k')}},
+      {"C:\\" + std::string(40, 'p') + "\\Q.ZIP\r\n", {"Q.ZIP"}},
+      {"GAME.ZIP\r\n", {"GAME.ZIP"}},
+      {"C:GAME.ZIP\r\n", {"GAME.ZIP"}},
+      {"A\\B/C\\D/E.ZIP\r\n", {"E.ZIP"}},
+      {"\\\\server\\share\\N.ZIP\r\n", {"N.ZIP"}},
+      {"C:\\UP\\\xE1\x80.zip\r\n", {"\xE1\x80.zip"}},
+      {"C:\\UP\\Z.ZIP\x1A" "C:\\UP\\AFTER.ZIP\r\n", {"Z.ZIP"}},  // the end of the file
+  };
+  std::string files;
+  std::vector<std::string> names;
+  auto ordinary = [&files, &names](int count) {
+    for (int i = 0; i < count; ++i) {
+      files += "C:\\PCB\\UPLOAD\\F" + std::to_string(names.size()) + ".ZIP\r\n";
+      names.push_back("F" + std::to_string(names.size()) + ".ZIP");
+    }
+  };
+  ordinary(3);
+  for (const Case& c : cases) {
+    files += c.line;
+    names.insert(names.end(), c.names.begin(), c.names.end());
+    ordinary(3);
+  }
+  TempDir dir;
+  WriteFile(dir / "FILES.3", files);
+  const Pass pass = ReadPass(dir / "FILES.3");
+  // Nothing after the Ctrl-Z counts.
+  const size_t last = names.size() - 3;
+  ASSERT_EQ(pass.records.size(), last);
+  for (size_t i = 0; i < last; ++i)
+    EXPECT_EQ(pass.records[i].Entry, Cell(InCell(names[i]))) << "record " << i + 1 << ", " << names[i];
+}
+
 // The bare name is cut from the whole line, however many read blocks it
 // crosses. `edge` is where the first read block ends.
 TEST(ReadingPass, TheNameOfALineAcrossReadBlocks) {
