@@ -77,15 +77,22 @@ Outcome StartBox(platform::Disk& disk, const Config& config, std::string_view co
   box.cell_separator = CellSeparator(config);
   box.row_end = RowEnd(config);
   const std::string open = config.Klor1 + "[" + config.Klor3;
-  box.open_first = box.row_start + open;
-  box.open_next = box.cell_separator + open;
-  box.close_cell = config.Klor1 + "]";
-  box.close_row = box.close_cell + box.row_end + std::string(kLineEnd);
-  box.frame = open.size() + box.close_cell.size();
-  box.most = std::max(box.open_first.size(), box.open_next.size()) + ShownWidth(kNameCapacity) + box.close_row.size() + 16;
+  const std::string close = config.Klor1 + "]";
+  box.open_first = MakePiece(box.row_start + open);
+  box.open_next = MakePiece(box.cell_separator + open);
+  box.close_cell = MakePiece(close);
+  box.close_row = MakePiece(close + box.row_end + std::string(kLineEnd));
+  box.frame = open.size() + close.size();
+  box.most = std::max(box.open_first.size, box.open_next.size) + ShownWidth(kNameCapacity) + box.close_row.size + 32;
   Put(box.writer, TopRule(config, kTopLeft, kTopRight));
   Put(box.writer, kLineEnd);
   return std::nullopt;
+}
+
+FramePiece MakePiece(const std::string& text) {
+  FramePiece piece{text, text.size()};
+  if (piece.bytes.size() < 32) piece.bytes.resize(32, '\0');
+  return piece;
 }
 
 void PutCellByEntry(const Config& config, ListBox& box, std::string_view name, int cell) {
