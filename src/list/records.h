@@ -96,7 +96,7 @@ inline bool ReadUploadName(TextReader& reader, std::string& scratch, UploadName&
       if (start < end && (p[end] == '\r' || p[end] == '\n') && static_cast<unsigned char>(p[end - 1]) > 0x20) {
         name.bytes = std::string_view(p + start, static_cast<size_t>(end - start));
         name.spare = true;
-        uint16_t two;  // CR LF is one line end (198 million instructions, 206 by a byte at a time)
+        uint16_t two;  // CR LF is one line end: 198 million instructions, 202 by a byte each
         std::memcpy(&two, p + end, sizeof two);
         reader.pos += static_cast<size_t>(end + 1) + (two == ('\r' | '\n' << 8));
         return true;
