@@ -1,6 +1,7 @@
 #include "list/layout.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "list/sizes.h"
 
@@ -78,12 +79,14 @@ Outcome StartBox(platform::Disk& disk, const Config& config, std::string_view co
   box.row_end = RowEnd(config);
   const std::string open = config.Klor1 + "[" + config.Klor3;
   const std::string close = config.Klor1 + "]";
-  box.open_first = MakePiece(box.row_start + open);
-  box.open_next = MakePiece(box.cell_separator + open);
-  box.close_cell = MakePiece(close);
-  box.close_row = MakePiece(close + box.row_end + std::string(kLineEnd));
+  for (int cell = 1; cell <= 4; ++cell) {
+    box.open[cell] = MakePiece((cell == 1 ? box.row_start : box.cell_separator) + open);
+    box.close[cell] = MakePiece(cell == 4 ? close + box.row_end + std::string(kLineEnd) : close);
+  }
   box.frame = open.size() + close.size();
-  box.most = std::max(box.open_first.size, box.open_next.size) + ShownWidth(kNameCapacity) + box.close_row.size + 32;
+  const size_t longest = std::max({box.open[1].size, box.open[2].size, box.close[4].size});
+  box.most = longest > 32 ? SIZE_MAX / 2
+                          : std::max(box.open[1].size, box.open[2].size) + ShownWidth(kNameCapacity) + box.close[4].size + 32;
   Put(box.writer, TopRule(config, kTopLeft, kTopRight));
   Put(box.writer, kLineEnd);
   return std::nullopt;
@@ -106,7 +109,7 @@ void PutCellByEntry(const Config& config, ListBox& box, std::string_view name, i
 }
 
 void CompleteRow(ListBox& box) {
-  const int64_t e = static_cast<int64_t>(box.last_cell);
+  const int64_t e = static_cast<int64_t>(box.frame + ShownWidth(box.last_name));
   const int cell = box.column;
   const int64_t start = cell == 1 ? e : cell == 2 ? 2 * e - 9 : 3 * e - 18;
   if (start <= 76) Put(box.writer, std::string(static_cast<size_t>(77 - start), ' '));

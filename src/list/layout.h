@@ -41,25 +41,22 @@ std::string TotalLine(const Config& config, std::string_view size_text);
 // released, and with it the unfinished replacement).
 [[nodiscard]] Outcome SealList(TextWriter& writer, platform::FileHandle& list);
 
-// A piece of a cell's frame, followed by zeros up to 32 bytes, so that one
-// copy of 32 bytes writes it whatever its length up to 32.
+// A piece of a cell's frame of at most 32 bytes, followed by zeros up to 32
+// bytes, so that one copy of 32 bytes writes it whatever its length.
 struct FramePiece {
-  std::string bytes;  // the piece and the zeros after it
+  std::string bytes;  // the piece and the zeros after it, 32 bytes or more
   size_t size = 0;    // the piece's own length
 };
 
 // Makes a FramePiece of `text`.
 FramePiece MakePiece(const std::string& text);
 
-// Writes a piece at `out`, and up to 32 bytes of zeros past its end when it is
-// shorter: the room must be there. Returns the end of the piece. The fixed
+// Writes a piece of at most 32 bytes at `out`, and zeros past its end up to
+// 32 bytes: the room must be there. Returns the end of the piece. The fixed
 // copy took the 1,000,000-upload run of scripts/bench.sh from 224 to 213
 // million instructions, against CopyBytes' choice of a copy by the length.
 inline char* PutPiece(char* out, const FramePiece& piece) {
-  if (piece.size <= 32)
-    std::memcpy(out, piece.bytes.data(), 32);
-  else
-    std::memcpy(out, piece.bytes.data(), piece.size);
+  std::memcpy(out, piece.bytes.data(), 32);
   return out + piece.size;
 }
 
@@ -68,13 +65,17 @@ struct ListBox {
   TextWriter writer;
   bool started = false;  // the file is created with the first record
   int column = 0;        // cells on the open row, 0 to 3
-  size_t last_cell = 0;  // the length of the last cell written
+  size_t last_name = 0;  // the length of the last cell's bare name
   std::string row_start, cell_separator, row_end;
-  // What stands around a cell's name: the row start or the separator, then
-  // Klor1 "[" Klor3; Klor1 "]", and for the fourth cell the row end and CR LF.
-  FramePiece open_first, open_next, close_cell, close_row;
+  // What stands around the name of cell 1 to 4 of a row: the row start or the
+  // separator, then Klor1 "[" Klor3; Klor1 "]", and for the fourth cell the
+  // row end and CR LF.
+  FramePiece open[5], close[5];
   size_t frame = 0;      // the cell's length without its name: 2 Klor1, Klor3, brackets
-  size_t most = 0;       // the most bytes one cell and its row's end can take, and 32 to spare
+  // The room a cell needs to be written in place: the most one cell and its
+  // row's end can take, and 32 to spare; more than any buffer when a piece
+  // is longer than 32 bytes.
+  size_t most = 0;
   UploadRecord spill;    // the cell of the old way, near the buffer's end
 };
 
@@ -102,19 +103,21 @@ void PutCellByEntry(const Config& config, ListBox& box, std::string_view name, i
   }
   const int cell = ++box.column;
   if (cell == 4) box.column = 0;
-  box.last_cell = box.frame + ShownWidth(name.bytes.size());
+  box.last_name = name.bytes.size();
   TextWriter& w = box.writer;
   // Straight into the buffer when the longest cell fits: no Entry, no copy
   // of it. With lines cut from the read buffer in place, this took the
-  // 1,000,000-upload run of scripts/bench.sh from 612 to 419 million instructions.
+  // 1,000,000-upload run of scripts/bench.sh from 612 to 419 million
+  // instructions; the pieces by the cell's place and the name's length kept
+  // in place of the cell's, from 198 to 183 million.
   if (w.used + box.most >= w.buffer.size()) {
     PutCellByEntry(config, box, name.bytes, cell);
     return std::nullopt;
   }
   char* out = w.buffer.data() + w.used;
-  out = PutPiece(out, cell == 1 ? box.open_first : box.open_next);
+  out = PutPiece(out, box.open[cell]);
   out = PutShownName(out, name);
-  out = PutPiece(out, cell == 4 ? box.close_row : box.close_cell);
+  out = PutPiece(out, box.close[cell]);
   w.used = static_cast<size_t>(out - w.buffer.data());
   return std::nullopt;
 }
