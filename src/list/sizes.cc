@@ -59,7 +59,7 @@ uint64_t DigitsValue(uint64_t word, int digits) {
 // is not worked out: its digits, set on the units, are added a byte each to
 // the lanes of one word, which 28 lines fill to 252 at most, and the lanes'
 // value joins the total after that many lines and at the end. The
-// 1,000,000-upload run of scripts/bench.sh took 192 million instructions so,
+// 1,000,000-upload run of scripts/bench.sh took 202 million instructions so,
 // against 206 million with the value of every line worked out.
 void SumPlainLines(TextReader& r, SizeTotal& total) {
   if constexpr (std::endian::native != std::endian::little) return;
