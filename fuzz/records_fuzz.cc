@@ -3,7 +3,8 @@
 // wide with no a-z and with nothing the board would act on, the cell Klor1
 // "[" Klor3 name Klor1 "]", and a record reused for the next line keeps
 // nothing of the one before. The same line in a FILES file, read through the
-// block buffer from anywhere before a block's edge, gives the same cells.
+// block buffer from anywhere before a block's edge, gives the same cells, the
+// name shown straight from the buffer as the list stage shows it.
 #include "list/records.h"
 
 #include <algorithm>
@@ -75,10 +76,19 @@ void CheckReadingPass(const std::string& files, const Config& config) {
     TextReader reader;
     FUZZ_CHECK(OpenReader(*disk_handle, path, reader) == platform::kOk);
     static std::string scratch;
-    UploadRecord record;
+    UploadName name;
     size_t count = 0;
-    while (ReadUpload(reader, config, scratch, record)) {
+    // As the list stage writes a cell: the name shown straight from the read
+    // buffer where it may be (PutShownName), and by way of the Entry.
+    char shown[kNameCapacity + 16];
+    while (ReadUploadName(reader, scratch, name)) {
       FUZZ_CHECK(count < cells.size());
+      const char* end = PutShownName(shown, name);
+      FUZZ_CHECK(config.Klor1 + "[" + config.Klor3 + std::string(shown, static_cast<size_t>(end - shown)) + config.Klor1 +
+                     "]" ==
+                 cells[count]);
+      UploadRecord record;
+      MakeEntryOfName(name.bytes, config, record);
       FUZZ_CHECK(record.Entry == cells[count]);
       // Only the name is kept of a line, never the line.
       FUZZ_CHECK(scratch.size() <= kNameCapacity + 2);

@@ -1,5 +1,8 @@
 #include "list/layout.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "list/sizes.h"
 
 namespace {
@@ -74,13 +77,39 @@ Outcome StartBox(platform::Disk& disk, const Config& config, std::string_view co
   box.row_start = RowStart(config);
   box.cell_separator = CellSeparator(config);
   box.row_end = RowEnd(config);
+  const std::string open = config.Klor1 + "[" + config.Klor3;
+  const std::string close = config.Klor1 + "]";
+  for (int cell = 1; cell <= 4; ++cell) {
+    box.open[cell] = MakePiece((cell == 1 ? box.row_start : box.cell_separator) + open);
+    box.close[cell] = MakePiece(cell == 4 ? close + box.row_end + std::string(kLineEnd) : close);
+  }
+  box.frame = open.size() + close.size();
+  const size_t longest = std::max({box.open[1].size, box.open[2].size, box.close[4].size});
+  box.most = longest > 32 ? SIZE_MAX / 2
+                          : std::max(box.open[1].size, box.open[2].size) + ShownWidth(kNameCapacity) + box.close[4].size + 32;
   Put(box.writer, TopRule(config, kTopLeft, kTopRight));
   Put(box.writer, kLineEnd);
   return std::nullopt;
 }
 
+FramePiece MakePiece(const std::string& text) {
+  FramePiece piece{text, text.size()};
+  if (piece.bytes.size() < 32) piece.bytes.resize(32, '\0');
+  return piece;
+}
+
+void PutCellByEntry(const Config& config, ListBox& box, std::string_view name, int cell) {
+  MakeEntryOfName(name, config, box.spill);
+  Put(box.writer, cell == 1 ? box.row_start : box.cell_separator);
+  Put(box.writer, box.spill.Entry);
+  if (cell == 4) {
+    Put(box.writer, box.row_end);
+    Put(box.writer, kLineEnd);
+  }
+}
+
 void CompleteRow(ListBox& box) {
-  const int64_t e = static_cast<int64_t>(box.last_cell);
+  const int64_t e = static_cast<int64_t>(box.frame + ShownWidth(box.last_name));
   const int cell = box.column;
   const int64_t start = cell == 1 ? e : cell == 2 ? 2 * e - 9 : 3 * e - 18;
   if (start <= 76) Put(box.writer, std::string(static_cast<size_t>(77 - start), ' '));
@@ -92,11 +121,11 @@ void CompleteRow(ListBox& box) {
 Outcome WriteUploadList(platform::Disk& disk, const Config& config, std::string_view conference_text,
                         TextReader& files, uint64_t& entries, platform::FileHandle& list) {
   ListBox box;
-  UploadRecord record;
   std::string scratch;
+  UploadName name;
   uint64_t listed = 0;
-  while (ReadUpload(files, config, scratch, record)) {
-    if (auto end = WriteCell(disk, config, conference_text, box, record)) return end;
+  while (ReadUploadName(files, scratch, name)) {
+    if (auto end = WriteCell(disk, config, conference_text, box, name)) return end;
     if (box.writer.error != 0) return RuntimeError(box.writer.error, site::kListWrite);
     ++listed;
   }

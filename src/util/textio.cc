@@ -36,34 +36,6 @@ int OpenReader(platform::Disk& disk, std::string_view name, TextReader& reader) 
 
 namespace {
 
-// The first byte from `p` on that ends a line or the file (CR, LF, Ctrl-Z),
-// or `end`. Most bytes are above all three, so eight bytes at a time are
-// tested for any byte of 0x1A or below; the lowest such byte is then looked at.
-const char* FindStop(const char* p, const char* end) {
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr uint64_t kOnes = 0x0101010101010101u;
-    constexpr uint64_t kHighs = 0x8080808080808080u;
-    constexpr uint64_t kBelow = kOnes * (kCtrlZ + 1);
-    while (end - p >= 8) {
-      uint64_t word;
-      std::memcpy(&word, p, sizeof word);
-      const uint64_t low = (word - kBelow) & ~word & kHighs;
-      if (low == 0) {
-        p += 8;
-        continue;
-      }
-      const char* candidate = p + std::countr_zero(low) / 8;
-      if (*candidate == '\r' || *candidate == '\n' || *candidate == kCtrlZ) return candidate;
-      p = candidate + 1;  // a tab or another control byte inside the line
-    }
-  }
-  for (; p < end; ++p) {
-    const char c = *p;
-    if (c == '\r' || c == '\n' || c == kCtrlZ) return p;
-  }
-  return end;
-}
-
 // Passes one line and its line end, keeping up to `capacity` bytes of it in
 // `line` when there is one.
 void TakeLine(TextReader& r, std::string* line, size_t capacity) {

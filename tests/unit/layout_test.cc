@@ -173,6 +173,32 @@ TEST(UploadList, OtherCodeLengthsShiftTheCompletedRow) {
   }
 }
 
+// Cells are written straight into the writer's buffer while the longest cell
+// fits, and the old way near its end: lists of several buffers, names of every
+// length up to 255 and codes short and long, so that cells of each of the
+// four places in a row and of every length meet the buffer's end.
+TEST(UploadList, CellsAcrossTheWriteBuffersEdgeAreWholeAndInOrder) {
+  Codes longer;
+  longer.k1 = "@X0B@X0B@X0B";
+  longer.k3 = "";
+  for (const Codes& k : {Codes{}, longer}) {
+    SCOPED_TRACE(k.k1);
+    std::string files;
+    std::vector<std::string> cells;
+    for (size_t i = 0; files.size() < 3 * kTextBufferSize; ++i) {
+      std::string name(i % 97 == 0 ? 255 : 1 + i * 7 % 40, static_cast<char>('a' + i % 26));
+      name += (i % 5 == 0 ? "@x1f" : ".zip");
+      files += "C:\\UP\\" + name + (i % 3 == 0 ? "\n" : "\r\n");
+      cells.push_back(InCell(std::string_view(name).substr(0, 255)));
+    }
+    ListDir d(k);
+    const Written w = WriteList(d, files);
+    EXPECT_FALSE(w.end.has_value());
+    EXPECT_EQ(w.entries, cells.size());
+    EXPECT_TRUE(w.file == ExpectedList(k, cells, "0")) << "the list differs";
+  }
+}
+
 // Runs of the whole sequence on a board, the list stage as the run calls it.
 std::string StatusRow(const std::string& text) {
   std::string row = "\xFE " + text;

@@ -155,6 +155,28 @@ TEST(MakeEntry, DisarmsAtEveryPlaceOfTheWords) {
   }
 }
 
+// A name as the list stage writes it, cut from the read buffer with bytes
+// after it (16 at a time where SSE2 is there), and by words: every byte value
+// at every place of names of 1 to 20 characters shows as the tests' model says.
+TEST(PutShownName, EveryByteAtEveryPlaceAsTheModelShowsIt) {
+  for (int byte = 0; byte < 256; ++byte) {
+    for (size_t length = 1; length <= 20; ++length) {
+      for (size_t at = 0; at < length; ++at) {
+        std::string line(length, "azAZ`{@x"[(at + length) % 8]);
+        line[at] = static_cast<char>(byte);
+        const std::string model = InCell(line);
+        line += "X1F\r\nC:\\UP\\NEXT";  // what follows in the buffer
+        char shown[64];
+        const UploadName name{std::string_view(line).substr(0, length), true};
+        char* end = PutShownName(shown, name);
+        ASSERT_EQ(std::string(shown, static_cast<size_t>(end - shown)), model) << "byte " << byte << " at " << at << " of " << length;
+        end = PutShownNameByWords(shown, name.bytes);
+        ASSERT_EQ(std::string(shown, static_cast<size_t>(end - shown)), model) << "by words: byte " << byte << " at " << at << " of " << length;
+      }
+    }
+  }
+}
+
 TEST(MakeEntry, TheNameOfALineKeepsItsFirst255) {
   const Config config = UsualColours();
   for (const size_t length : {size_t{254}, size_t{255}, size_t{256}, size_t{300}}) {
@@ -226,6 +248,16 @@ TEST(ReadingPass, OneRecordPerLineWithAName) {
        {"       N.ZIP", "       B.ZIP"}},
       {"255 blanks before the name's first visible byte", "C:\\UP\\" + std::string(255, ' ') + "A\r\nC:\\UP\\B.ZIP\r\n",
        {"       B.ZIP"}},
+      // The first line of a block is read before the block is, the others
+      // are cut from it: each case has a line in front.
+      {"a separator in the first 16 bytes and one in the last few",
+       "A\r\nC:\\" + std::string(13, 'd') + "\\N.ZIP\r\n", {"           A", "       N.ZIP"}},
+      {"a separator in each 16 bytes", "A\r\nC:\\" + std::string(13, 'd') + "\\" + std::string(15, 'e') + "\\N.ZIP\r\n",
+       {"           A", "       N.ZIP"}},
+      {"a drive and 16 bytes with no separator", "A\r\nC:" + std::string(16, 'a') + "\r\nC:B\r\n",
+       {"           A", std::string(16, 'A'), "           B"}},
+      {"a CR LF where 16 bytes end", "C:\\UP\\" + std::string(8, 'a') + "\r\nC:\\UP\\" + std::string(7, 'b') + "\r\n\r\n",
+       {"    AAAAAAAA", "     BBBBBBB"}},
       {"255 lines", Numbered(255, "\r\n"), NumberedNames(255)},
       {"256 lines", Numbered(256, "\r\n"), NumberedNames(256)},
       {"300 lines", Numbered(300, "\r\n"), NumberedNames(300)},
@@ -241,6 +273,60 @@ TEST(ReadingPass, OneRecordPerLineWithAName) {
     for (size_t i = 0; i < c.names.size(); ++i)
       EXPECT_EQ(pass.records[i].Entry, Cell(c.names[i])) << "record " << i + 1;
   }
+}
+
+// Lines in the middle of a block, where most are cut from the next 32 bytes
+// at once and the others the longer way: every kind of line end, name and
+// separator, each between ordinary lines, read as any other line.
+TEST(ReadingPass, LinesInsideABlockEachKind) {
+  struct Case {
+    std::string line;
+    std::vector<std::string> names;  // bare names, as in FILES
+  } const cases[] = {
+      {"C:\\UP\\A.ZIP\r\n", {"A.ZIP"}},
+      {"C:/UP/B.ZIP\n", {"B.ZIP"}},
+      {"C:\\UP\\C.ZIP\r", {"C.ZIP"}},
+      {"C:\\UP\\D.ZIP\n\r", {"D.ZIP"}},
+      {"C:\\UP\\ \r\n", {}},
+      {"C:\\UP\\\r\n", {}},
+      {"\r\n", {}},
+      {"C:\\UP\\E.ZI \r\n", {"E.ZI "}},
+      {"C:\\UP\\ \t\x01\r\n", {}},
+      {"C:\\UP\\F\tG\r\n", {"F\tG"}},
+      {"C:\\UP\\@x1f\r\n", {"@x1f"}},
+      {"C:\\UP\\" + std::string(24, 'h') + "\r\n", {std::string(24, 'h')}},
+      {"C:\\UP\\" + std::string(25, 'i') + "\r\n", {std::string(25, 'i')}},
+      {"C:\\UP\\" + std::string(26, 'k') + "\r\n", {std::string(26, 'k')}},
+      {"C:\\" + std::string(40, 'p') + "\\Q.ZIP\r\n", {"Q.ZIP"}},
+      {"GAME.ZIP\r\n", {"GAME.ZIP"}},
+      {"C:GAME.ZIP\r\n", {"GAME.ZIP"}},
+      {"A\\B/C\\D/E.ZIP\r\n", {"E.ZIP"}},
+      {"\\\\server\\share\\N.ZIP\r\n", {"N.ZIP"}},
+      {"C:\\UP\\\xE1\x80.zip\r\n", {"\xE1\x80.zip"}},
+      {"C:\\UP\\Z.ZIP\x1A" "C:\\UP\\AFTER.ZIP\r\n", {"Z.ZIP"}},  // the end of the file
+  };
+  std::string files;
+  std::vector<std::string> names;
+  auto ordinary = [&files, &names](int count) {
+    for (int i = 0; i < count; ++i) {
+      files += "C:\\PCB\\UPLOAD\\F" + std::to_string(names.size()) + ".ZIP\r\n";
+      names.push_back("F" + std::to_string(names.size()) + ".ZIP");
+    }
+  };
+  ordinary(3);
+  for (const Case& c : cases) {
+    files += c.line;
+    names.insert(names.end(), c.names.begin(), c.names.end());
+    ordinary(3);
+  }
+  TempDir dir;
+  WriteFile(dir / "FILES.3", files);
+  const Pass pass = ReadPass(dir / "FILES.3");
+  // Nothing after the Ctrl-Z counts.
+  const size_t last = names.size() - 3;
+  ASSERT_EQ(pass.records.size(), last);
+  for (size_t i = 0; i < last; ++i)
+    EXPECT_EQ(pass.records[i].Entry, Cell(InCell(names[i]))) << "record " << i + 1 << ", " << names[i];
 }
 
 // The bare name is cut from the whole line, however many read blocks it

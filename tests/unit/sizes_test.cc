@@ -101,6 +101,12 @@ TEST(SizeText, RightAlignedInTenAndALongerTextStandsWhole) {
   for (const Case& c : cases) EXPECT_EQ(SizeText(TotalOf(c.value)), c.text) << c.value;
 }
 
+std::string Repeated(const std::string& text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += text;
+  return all;
+}
+
 TEST(ReadSizeTotal, SumsTheFirstWordOfEveryLine) {
   // A total written as a 64-bit number or as its two words.
   struct Expected {
@@ -146,6 +152,11 @@ TEST(ReadSizeTotal, SumsTheFirstWordOfEveryLine) {
       {"past 2^64 in plain lines", "9223372036854775807\r\n9223372036854775807\r\n" + std::string("999999999999999\r\n") +
            "999999999999999\r\n999999999999999\r\n", SizeTotal{2999999999999995u, 1}},
       {"CP437 bytes are a word", "\x82" "12\r\n4\r\n", 4},
+      // Plain lines of up to 7 digits are summed digit by digit, 28 lines at
+      // a time: nines fill every digit's place to the most it may take.
+      {"many lines of nines", Repeated("9999999\r\n", 57) + "9\r\n", 57 * int64_t{9999999} + 9},
+      {"nines of every length", Repeated("9\r\n99\n999\r9999\r\n99999\r\n999999\r\n9999999\r\n", 9),
+       9 * int64_t{11111103}},
   };
   // Each case alone, and behind plain lines of zeros of every length, which
   // are summed straight from the buffer and add nothing: the case must read
