@@ -231,9 +231,3 @@ bool ReadUploadNameSlowly(TextReader& reader, std::string& scratch, UploadName& 
   }
 }
 
-bool ReadUpload(TextReader& reader, const Config& config, std::string& scratch, UploadRecord& record) {
-  UploadName name;
-  if (!ReadUploadName(reader, scratch, name)) return false;
-  MakeEntryOfName(name.bytes, config, record);
-  return true;
-}

@@ -134,6 +134,3 @@ inline char* PutShownName(char* out, const UploadName& name) {
   return PutShownNameByWords(out, name.bytes);
 }
 
-// Reads lines up to the next upload and makes its Entry; false when the file
-// (or a read failure, in reader.error) ends first.
-bool ReadUpload(TextReader& reader, const Config& config, std::string& scratch, UploadRecord& record);

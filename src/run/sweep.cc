@@ -9,15 +9,20 @@ namespace {
 bool Erasable(platform::Standing standing) {
   return standing == platform::Standing::kFile || standing == platform::Standing::kLinkToNothing;
 }
+
+
+// Erases a list looked at already; another run in the same directory may
+// have erased it since: a list found gone is passed over.
+Outcome EraseList(platform::Disk& disk, std::string_view name) {
+  if (const int err = platform::Erase(disk, name); err != platform::kOk && err != platform::kFileNotFound)
+    return RuntimeError(err, site::kSweepErase);
+  return std::nullopt;
+}
 }  // namespace
 
 Outcome DeleteIfExists(platform::Disk& disk, std::string_view name) {
   if (!Erasable(platform::Look(disk, name))) return std::nullopt;
-  // Another run in the same directory may erase a list between this run's
-  // look and its erase: a list found gone is passed over.
-  if (const int err = platform::Erase(disk, name); err != platform::kOk && err != platform::kFileNotFound)
-    return RuntimeError(err, site::kSweepErase);
-  return std::nullopt;
+  return EraseList(disk, name);
 }
 
 Outcome SweepOldLists(platform::Disk& disk, int32_t high_conference, const std::vector<int32_t>& kept,
@@ -44,13 +49,16 @@ Outcome SweepOldLists(platform::Disk& disk, int32_t high_conference, const std::
     if (standing == platform::Standing::kReadOnlyFile || (Erasable(standing) && !platform::MayErase(disk, list.second)))
       return RuntimeError(platform::kAccessDenied, site::kListCreate);
   }
-  for (const auto& list : lists)
-    if (Erasable(platform::Look(disk, list.second)) && !platform::MayErase(disk, list.second))
-      return RuntimeError(platform::kAccessDenied, site::kSweepErase);
   std::sort(lists.begin(), lists.end());
+  std::vector<std::string_view> erased;  // each looked at once, in ascending order
+  for (const auto& list : lists) {
+    if (!Erasable(platform::Look(disk, list.second))) continue;
+    if (!platform::MayErase(disk, list.second)) return RuntimeError(platform::kAccessDenied, site::kSweepErase);
+    erased.push_back(list.second);
+  }
   std::sort(kept_lists.begin(), kept_lists.end());
-  for (const auto& list : lists)
-    if (auto end = DeleteIfExists(disk, list.second)) return end;
+  for (const std::string_view name : erased)
+    if (auto end = EraseList(disk, name)) return end;
   return std::nullopt;
 }
 

@@ -11,21 +11,23 @@ BoardInfo ReadBoardFile(platform::Disk& disk, const Config& config) {
   TextReader reader;
   board.FileError = OpenReader(disk, BoardFileName(config), reader);
   if (board.FileError == platform::kOk) {
-    std::string line;
     for (int number = 1; number <= kBoardFileLines; ++number) {
       // Only three lines are kept; the rest are passed over without a copy,
       // which is most of what a short night's run does.
-      const bool kept = number == kPortLine || number == kBaudLine || number == kHighConferenceLine;
-      if (kept) {
-        ReadLine(reader, line, kSettingCapacity);
+      std::string* kept = nullptr;
+      if (number == kPortLine) kept = &board.PortText;
+      if (number == kBaudLine) kept = &board.BaudText;
+      if (number == kHighConferenceLine) kept = &high_line;
+      if (kept != nullptr) {
+        ReadLine(reader, *kept, kSettingCapacity);
       } else {
         SkipLine(reader);
       }
       board.FileError = reader.error;
-      if (reader.error != 0) break;  // the line a failure cut short counts as not read
-      if (number == kPortLine) board.PortText = line;
-      if (number == kBaudLine) board.BaudText = line;
-      if (number == kHighConferenceLine) high_line = line;
+      if (reader.error != 0) {
+        if (kept != nullptr) kept->clear();  // the line a failure cut short counts as not read
+        break;
+      }
       if (AtEnd(reader)) break;
     }
     (void)platform::Close(reader.file);  // an input: its close changes nothing

@@ -17,6 +17,15 @@
 
 namespace {
 
+// Reads lines up to the next upload and makes its Entry, as the list stage
+// reads them; false when the file (or a read failure) ends first.
+bool ReadUpload(TextReader& reader, const Config& config, std::string& scratch, UploadRecord& record) {
+  UploadName name;
+  if (!ReadUploadName(reader, scratch, name)) return false;
+  MakeEntryOfName(name.bytes, config, record);
+  return true;
+}
+
 Config UsualColours() {
   Config c;
   c.Klor1 = "@X0B";
