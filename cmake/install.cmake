@@ -88,6 +88,11 @@ install(CODE "
        FILES \"\${stage}/uploads@.service\" \"${PROJECT_SOURCE_DIR}/dist/systemd/uploads@.timer\")
 ")
 
+# lintian's word on the static utility, the reason inside.
+if(UPLOADS_STATIC_FULL)
+  install(FILES dist/lintian/uploads DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides)
+endif()
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

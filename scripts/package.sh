@@ -21,7 +21,7 @@ case "${1:-}" in
   *) echo "usage: scripts/package.sh [--install]" >&2; exit 2 ;;
 esac
 
-for tool in cmake cpack ninja g++ dpkg-deb dpkg-shlibdeps lintian gzip; do
+for tool in cmake cpack ninja g++ readelf dpkg-deb dpkg-shlibdeps lintian gzip; do
   command -v "$tool" >/dev/null || fail "$tool is missing (apt-get install cmake ninja-build g++ dpkg-dev lintian)"
 done
 
@@ -76,6 +76,9 @@ expected="./usr/
 ./usr/share/doc/uploads/example/lists/SIZE.3
 ./usr/share/doc/uploads/example/pcb/
 ./usr/share/doc/uploads/example/pcb/PCBOARD.DAT
+./usr/share/lintian/
+./usr/share/lintian/overrides/
+./usr/share/lintian/overrides/uploads
 ./usr/share/man/
 ./usr/share/man/man1/
 ./usr/share/man/man1/uploads-view.1.gz
@@ -96,6 +99,12 @@ done
 cmp <(gzip -dc "$work/root/usr/share/man/man1/uploads.1.gz") man/uploads.1 || fail "uploads.1.gz is not man/uploads.1"
 [ "$("$work/root/usr/bin/uploads-view" --version)" = "uploads-view (uploads) $version" ] ||
   fail "the packaged uploads-view gives another version"
+[ "$("$work/root/usr/bin/uploads" --version)" = "uploads $version" ] || fail "the packaged uploads gives another version"
+# The utility is a static PIE, which starts at process cost; the viewer
+# keeps the shared C library.
+readelf -l "$work/root/usr/bin/uploads" | grep -q 'Requesting program interpreter' && fail "the packaged uploads is not static"
+readelf -h "$work/root/usr/bin/uploads" | grep -q 'DYN (' || fail "the packaged uploads is not position independent"
+readelf -l "$work/root/usr/bin/uploads-view" | grep -q 'Requesting program interpreter' || fail "the packaged uploads-view is static"
 cmp "$work/root/usr/share/doc/uploads/example/lists/FILES.3" example/lists/FILES.3 || fail "FILES.3 differs"
 # The units name the packaged program, and nothing enables them: no
 # maintainer script at all.
