@@ -6,9 +6,10 @@
 # size written, flushed, renamed, the directory flushed) and the same list
 # written by awk (bench/uploads.awk, checked byte for byte against the
 # utility's). Then the start-up of a run of 10 uploads against starting
-# `true` (the shipped build and a fully static one, on the disk and in a
-# tmpfs, wall times and instructions), its peak memory, and the sweep of old
-# lists with a huge highest conference against one with conference 0 only.
+# `true` (the shipped static build and one with the C library shared, on the
+# disk and in a tmpfs, wall times and instructions), its peak memory, and the
+# sweep of old lists with a huge highest conference against one with
+# conference 0 only.
 # Every run has no terminal, no input and no output, as on a night run by
 # the board's event.
 #
@@ -17,7 +18,7 @@
 # Needs cmake, a C++20 compiler, a C compiler (cc), awk, setsid, hyperfine,
 # GNU time and valgrind (callgrind); scripts/deps.sh bench installs what is
 # missing (as root or through sudo). Boards and results go to bench/work/,
-# the Release builds to build-bench/ and build-bench-static/.
+# the Release builds to build-bench/ and build-bench-shared/.
 # Settings: BENCH_SIZES ("10 10000 1000000"), BENCH_WARMUP (3), BENCH_RUNS
 # (at least this many timed runs, 10), BENCH_JOBS (build jobs).
 #
@@ -29,7 +30,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$root/bench/work
 build=$root/build-bench
-build_static=$root/build-bench-static
+build_shared=$root/build-bench-shared
 sizes=${BENCH_SIZES:-10 10000 1000000}
 warmup=${BENCH_WARMUP:-3}
 runs=${BENCH_RUNS:-10}
@@ -52,15 +53,15 @@ done
 if setsid -w sh -c ': 3>/dev/tty' 2>/dev/null; then fail "setsid still leaves a controlling terminal"; fi
 
 # --- build -------------------------------------------------------------------
-# The shipped build (the C++ runtime linked in), and for the start-up a fully
-# static one (UPLOADS_STATIC_FULL) beside it.
+# The shipped build (a static PIE), and for the start-up one with the C
+# library shared (UPLOADS_STATIC_FULL=OFF, the C++ runtime still linked in).
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 mkdir -p "$work"
-for dir in "$build" "$build_static"; do
+for dir in "$build" "$build_shared"; do
   echo "== Release build in ${dir#"$root"/}"
   configure=(cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF)
-  [ "$dir" != "$build_static" ] || configure+=(-DUPLOADS_STATIC_FULL=ON)
+  if [ "$dir" = "$build_shared" ]; then configure+=(-DUPLOADS_STATIC_FULL=OFF); else configure+=(-DUPLOADS_STATIC_FULL=ON); fi
   [ -f "$dir/CMakeCache.txt" ] || configure+=("${generator[@]}")
   if ! { "${configure[@]}" && cmake --build "$dir" --target uploads -j "$jobs"; } >"$work/build.log" 2>&1; then
     tail -n 30 "$work/build.log" >&2
@@ -68,9 +69,9 @@ for dir in "$build" "$build_static"; do
   fi
 done
 bin=$build/uploads
-bin_static=$build_static/uploads
+bin_shared=$build_shared/uploads
 [ -x "$bin" ] || fail "no binary at $bin"
-[ -x "$bin_static" ] || fail "no binary at $bin_static"
+[ -x "$bin_shared" ] || fail "no binary at $bin_shared"
 reference=$build/reference
 cc -O2 -o "$reference" "$root/bench/reference.c" || fail "cc could not build bench/reference.c"
 # For the shells that start the commands in the list timings.
@@ -207,20 +208,20 @@ for n in $sizes; do
   # starting the process and its small work.
   if [ "$n" = "$smallest" ]; then
     declare -A t_start_disk t_start_tmpfs ir_start
-    startup=(true true uploads "\"$bin\" UPLOADS.CNF 3" static "\"$bin_static\" UPLOADS.CNF 3"
+    startup=(true true uploads "\"$bin\" UPLOADS.CNF 3" shared "\"$bin_shared\" UPLOADS.CNF 3"
       reference "\"$reference\" lists 3 $BENCH_BYTES")
     rounds "$board" "$work/times-start-disk" $((runs * 10)) "${startup[@]}" || fail "hyperfine failed on the start-up"
-    for name in true uploads static reference; do t_start_disk[$name]=${med[$name]}; done
+    for name in true uploads shared reference; do t_start_disk[$name]=${med[$name]}; done
     tmpfs=""
     if [ -d /dev/shm ] && [ -w /dev/shm ]; then
       tmpfs=$(mktemp -d /dev/shm/uploads-bench.XXXXXX)
       cp -r "$board/." "$tmpfs"
       rounds "$tmpfs" "$work/times-start-tmpfs" $((runs * 10)) "${startup[@]}" || fail "hyperfine failed on the start-up in a tmpfs"
-      for name in true uploads static reference; do t_start_tmpfs[$name]=${med[$name]}; done
+      for name in true uploads shared reference; do t_start_tmpfs[$name]=${med[$name]}; done
     fi
     ir_start[true]=$(instructions "$board" true)
     ir_start[uploads]=$(instructions "$board" "$bin" UPLOADS.CNF 3)
-    ir_start[static]=$(instructions "$board" "$bin_static" UPLOADS.CNF 3)
+    ir_start[shared]=$(instructions "$board" "$bin_shared" UPLOADS.CNF 3)
     ir_start[reference]=$(instructions "$board" "$reference" lists 3 "$BENCH_BYTES")
     [ -z "$tmpfs" ] || rm -rf "$tmpfs"
     run_once "$board" UPLOADS.CNF 3
@@ -284,10 +285,10 @@ done
 echo "(C ref: bench/reference.c, the same I/O with nothing parsed; $awk_name: bench/uploads.awk, the same list)"
 echo
 echo "start-up, $(grouped "$smallest") uploads  on the disk           in a tmpfs        instructions"
-for name in true uploads static reference; do
+for name in true uploads shared reference; do
   label=$name
-  [ "$name" != uploads ] || label="uploads (shipped)"
-  [ "$name" != static ] || label="uploads (static-pie)"
+  [ "$name" != uploads ] || label="uploads (static-pie)"
+  [ "$name" != shared ] || label="uploads (libc shared)"
   [ "$name" != reference ] || label="C reference"
   tmpfs_text="-"
   [ -z "${t_start_tmpfs[$name]-}" ] || tmpfs_text="$(ms "${t_start_tmpfs[$name]}") $(ratio "${t_start_tmpfs[$name]}" "${t_start_tmpfs[true]}")x"
@@ -313,6 +314,8 @@ v=$(verdict "$r <= 3")
 aim=""
 if [ "$v" = ok ]; then aim=$(awk -v r="$r" 'BEGIN { print (r <= 2 ? ", aim of 2x reached" : ", aim of 2x not reached") }'); fi
 echo "  time at $(grouped "$largest") uploads: ${r}x the cat floor (at most 3x, aim 2x): $v$aim"
+r=$(ratio "${t_utility[$largest]}" "${t_reference[$largest]}")
+echo "  time at $(grouped "$largest") uploads: ${r}x the C reference (at most 1.15x): $(verdict "$r <= 1.15")"
 top=0
 for n in $sizes; do if [ "${peak[$n]}" -gt "$top" ]; then top=${peak[$n]}; fi; done
 echo "  peak memory: at most $(mib "$top") (under 8 MiB): $(verdict "$top < 8192")"
@@ -321,7 +324,7 @@ echo "  peak memory growth over the $(grouped "$smallest")-upload run: $(mib "$g
 if [ -n "${t_start_tmpfs[true]-}" ]; then
   r=$(ratio "${t_start_tmpfs[uploads]}" "${t_start_tmpfs[true]}")
   echo "  start-up of $(grouped "$smallest") uploads in a tmpfs: ${r}x \`true\` (at most 1.3x): $(verdict "$r <= 1.3")" \
-    "(static-pie: $(ratio "${t_start_tmpfs[static]}" "${t_start_tmpfs[true]}")x)"
+    "(with the C library shared: $(ratio "${t_start_tmpfs[shared]}" "${t_start_tmpfs[true]}")x)"
 fi
 r=$(ratio "${t_start_disk[uploads]}" "${t_start_disk[reference]}")
 echo "  (on the disk, with its flushes: ${r}x the C reference, $(ratio "${t_start_disk[uploads]}" "${t_start_disk[true]}")x \`true\`, for information)"
