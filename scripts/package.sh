@@ -102,9 +102,11 @@ cmp <(gzip -dc "$work/root/usr/share/man/man1/uploads.1.gz") man/uploads.1 || fa
 [ "$("$work/root/usr/bin/uploads" --version)" = "uploads $version" ] || fail "the packaged uploads gives another version"
 # The utility is a static PIE, which starts at process cost; the viewer
 # keeps the shared C library.
-readelf -l "$work/root/usr/bin/uploads" | grep -q 'Requesting program interpreter' && fail "the packaged uploads is not static"
-readelf -h "$work/root/usr/bin/uploads" | grep -q 'DYN (' || fail "the packaged uploads is not position independent"
-readelf -l "$work/root/usr/bin/uploads-view" | grep -q 'Requesting program interpreter' || fail "the packaged uploads-view is static"
+# (readelf's whole answer first: grep -q leaving a pipe early would fail it under pipefail.)
+headers() { readelf "$1" "$work/root/usr/bin/$2"; }
+grep -q 'Requesting program interpreter' <<<"$(headers -l uploads)" && fail "the packaged uploads is not static"
+grep -q 'DYN (' <<<"$(headers -h uploads)" || fail "the packaged uploads is not position independent"
+grep -q 'Requesting program interpreter' <<<"$(headers -l uploads-view)" || fail "the packaged uploads-view is static"
 cmp "$work/root/usr/share/doc/uploads/example/lists/FILES.3" example/lists/FILES.3 || fail "FILES.3 differs"
 # The units name the packaged program, and nothing enables them: no
 # maintainer script at all.

@@ -138,6 +138,19 @@ int Flushed(int fd) {
   }
 }
 
+// Takes an opened descriptor as the run's file when it is a regular file;
+// anything else is closed again and gives `refusal`.
+int Adopt(int fd, int refusal, FileHandle& file) {
+  struct stat st {};
+  if (Sys().fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    Sys().close(fd);
+    return refusal;
+  }
+  file.reset(new File);
+  file->fd = fd;
+  return kOk;
+}
+
 // Opens a work file through a symbolic link, following it only where the
 // kernel's protected links would in a shared directory: the link is this
 // user's, or its owner owns what it points to. The link is held while its
@@ -211,7 +224,7 @@ void FileDeleter::operator()(File* file) const {
 DiskHandle NewDisk() { return DiskHandle(new Disk); }
 
 int Open(Disk& disk, std::string_view name, Access access, FileHandle& file) {
-  Resolved r = Resolve(disk, name);
+  const Resolved r = Resolve(disk, name);
   if (r.error != kOk) return r.error;
   if (!r.exists) return kFileNotFound;
   // Only regular files are opened at all: a FIFO or a device must never block
@@ -221,17 +234,11 @@ int Open(Disk& disk, std::string_view name, Access access, FileHandle& file) {
   const int flags = (access == Access::kRead ? O_RDONLY : O_RDWR) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   const int fd = Sys().openat(disk.dir, r.path.c_str(), flags, 0);
   if (fd < 0) return DosError(kOpen, errno);
-  if (Sys().fstat(fd, &r.st) != 0 || !S_ISREG(r.st.st_mode)) {
-    Sys().close(fd);
-    return kAccessDenied;
-  }
-  file.reset(new File);
-  file->fd = fd;
-  return kOk;
+  return Adopt(fd, kAccessDenied, file);
 }
 
 int OpenInput(Disk& disk, std::string_view name, FileHandle& file) {
-  Resolved r = Resolve(disk, name);
+  const Resolved r = Resolve(disk, name);
   if (r.error != kOk) return r.error == kPathNotFound ? kFileNotFound : r.error;
   if (!r.exists) return kFileNotFound;
   struct stat entry {};
@@ -241,13 +248,7 @@ int OpenInput(Disk& disk, std::string_view name, FileHandle& file) {
   // O_NOFOLLOW: a link put in its place since the look-up is refused.
   const int fd = Sys().openat(disk.dir, r.path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
   if (fd < 0) return DosError(kOpenInput, errno);
-  if (Sys().fstat(fd, &r.st) != 0 || !S_ISREG(r.st.st_mode)) {
-    Sys().close(fd);
-    return kFileNotFound;
-  }
-  file.reset(new File);
-  file->fd = fd;
-  return kOk;
+  return Adopt(fd, kFileNotFound, file);
 }
 
 Standing Look(Disk& disk, std::string_view name) {

@@ -84,6 +84,18 @@ int Adopt(HANDLE handle, int refusal, FileHandle& file) {
   return kOk;
 }
 
+// Forms the name of a file that a step opens or erases and reads its
+// attributes; 0, or the step's error. A device is refused before anything
+// touches it: a port or the console could block the run.
+int LookUp(Disk& disk, std::string_view name, Name& target, DWORD& attributes) {
+  if (name.empty()) return kFileNotFound;
+  target = FormName(disk, name);
+  if (target.error != kOk) return target.error;
+  if (target.leaf == Leaf::kInvalid) return kFileNotFound;
+  if (target.leaf == Leaf::kDevice) return kAccessDenied;
+  return Attributes(target.path, attributes);
+}
+
 // The volume and file index of what a name stands for, or false.
 bool Identity(Disk& disk, std::string_view name, BY_HANDLE_FILE_INFORMATION& info) {
   if (name.empty()) return false;
@@ -131,14 +143,9 @@ DiskHandle NewDisk() {
 }
 
 int Open(Disk& disk, std::string_view name, Access access, FileHandle& file) {
-  if (name.empty()) return kFileNotFound;
-  const Name target = FormName(disk, name);
-  if (target.error != kOk) return target.error;
-  if (target.leaf == Leaf::kInvalid) return kFileNotFound;
-  // A device is never opened at all: a port or the console could block the run.
-  if (target.leaf == Leaf::kDevice) return kAccessDenied;
+  Name target;
   DWORD attributes = 0;
-  if (const int err = Attributes(target.path, attributes); err != kOk) return err;
+  if (const int err = LookUp(disk, name, target, attributes); err != kOk) return err;
   if (IsDirectory(attributes)) return kAccessDenied;
   if (access == Access::kReadWrite && IsReadOnly(attributes)) return kAccessDenied;
   const DWORD rights = access == Access::kRead ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
@@ -226,13 +233,9 @@ int Close(FileHandle& file) {
 }
 
 int Erase(Disk& disk, std::string_view name) {
-  if (name.empty()) return kFileNotFound;
-  const Name target = FormName(disk, name);
-  if (target.error != kOk) return target.error;
-  if (target.leaf == Leaf::kInvalid) return kFileNotFound;
-  if (target.leaf == Leaf::kDevice) return kAccessDenied;
+  Name target;
   DWORD attributes = 0;
-  if (const int err = Attributes(target.path, attributes); err != kOk) return err;
+  if (const int err = LookUp(disk, name, target, attributes); err != kOk) return err;
   if (IsDirectory(attributes) || IsReadOnly(attributes)) return kAccessDenied;
   if (!Sys().DeleteFileW(target.path.c_str())) return DosError(kEntry, GetLastError());
   return kOk;
