@@ -4,10 +4,12 @@
 // "[" Klor3 name Klor1 "]", and a record reused for the next line keeps
 // nothing of the one before. The same line in a FILES file, read through the
 // block buffer from anywhere before a block's edge, gives the same cells, the
-// name shown straight from the buffer as the list stage shows it.
+// name shown straight from the buffer as the list stage shows it, and the
+// box's cells written as the list stage writes them, both ways of vectors.
 #include "list/records.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "expected_list.h"
+#include "list/layout.h"
 #include "memdisk.h"
 #include "settings/config.h"
 #include "support.h"
@@ -97,6 +100,55 @@ void CheckReadingPass(const std::string& files, const Config& config) {
     FUZZ_CHECK(reader.error == 0);
     FUZZ_CHECK(count == cells.size());
     FUZZ_CHECK(platform::Close(reader.file) == platform::kOk);
+
+    // As the list stage writes the box: runs of plain cells straight from the
+    // read buffer (both ways of vectors alike), every other line by
+    // ReadUploadName and WriteCell. The file stands whole in one buffer here.
+    ListBox frames;
+    FrameBox(config, frames);
+    std::string expected;
+    for (size_t i = 0; i < cells.size(); ++i) {
+      const int cell = static_cast<int>(i % 4) + 1;
+      const std::string& c = cells[i];
+      // The model's cell is Klor1 "[" Klor3 name Klor1 "]": its name goes between the pieces.
+      const std::string name = c.substr(config.Klor1.size() + 1 + config.Klor3.size(),
+                                        c.size() - 2 * config.Klor1.size() - 2 - config.Klor3.size());
+      expected += std::string(frames.open[cell].bytes, std::min<size_t>(frames.open[cell].size, 32)) + name +
+                  std::string(frames.close[cell].bytes, std::min<size_t>(frames.close[cell].size, 32));
+    }
+    if (frames.most < kTextBufferSize / 4) {  // no piece longer than 32 bytes
+      std::string by[2];
+      for (const Vectors vectors : {Vectors::kNarrow, Vectors::kWide}) {
+        if (vectors == Vectors::kWide && !HasWideVectors()) continue;
+        std::string& written = by[vectors == Vectors::kWide];
+        TextReader whole;
+        Allocate(whole.buffer, files.size());
+        std::memcpy(whole.buffer.data(), files.data(), files.size());
+        whole.len = files.size();
+        whole.started = whole.end = true;
+        if (files.starts_with("\xEF\xBB\xBF")) whole.pos = 3;  // passed over as the first read does
+        ListBox box;
+        FrameBox(config, box);
+        box.started = true;
+        Allocate(box.writer.buffer, kTextBufferSize);
+        auto drain = [&box, &written]() {
+          if (box.writer.used > kTextBufferSize / 2) {
+            written.append(box.writer.buffer.data(), box.writer.used);
+            box.writer.used = 0;
+          }
+        };
+        for (;;) {
+          PutPlainCells(whole, box, vectors);
+          drain();
+          if (!ReadUploadName(whole, scratch, name)) break;
+          FUZZ_CHECK(!WriteCell(*disk_handle, config, "3", box, name));
+          drain();
+        }
+        written.append(box.writer.buffer.data(), box.writer.used);
+        FUZZ_CHECK(written == expected);
+      }
+      if (HasWideVectors()) FUZZ_CHECK(by[0] == by[1]);
+    }
   }
   FUZZ_CHECK(fuzz::MemOpenCount() == 0);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "list/sizes.h"
 
@@ -71,9 +72,7 @@ Outcome SealList(TextWriter& writer, platform::FileHandle& list) {
   return std::nullopt;
 }
 
-Outcome StartBox(platform::Disk& disk, const Config& config, std::string_view conference_text, ListBox& box) {
-  if (auto end = WriteListHeader(disk, config, conference_text, box.writer)) return end;
-  box.started = true;
+void FrameBox(const Config& config, ListBox& box) {
   box.row_start = RowStart(config);
   box.cell_separator = CellSeparator(config);
   box.row_end = RowEnd(config);
@@ -87,14 +86,21 @@ Outcome StartBox(platform::Disk& disk, const Config& config, std::string_view co
   const size_t longest = std::max({box.open[1].size, box.open[2].size, box.close[4].size});
   box.most = longest > 32 ? SIZE_MAX / 2
                           : std::max(box.open[1].size, box.open[2].size) + ShownWidth(kNameCapacity) + box.close[4].size + 32;
+}
+
+Outcome StartBox(platform::Disk& disk, const Config& config, std::string_view conference_text, ListBox& box) {
+  if (auto end = WriteListHeader(disk, config, conference_text, box.writer)) return end;
+  box.started = true;
+  FrameBox(config, box);
   Put(box.writer, TopRule(config, kTopLeft, kTopRight));
   Put(box.writer, kLineEnd);
   return std::nullopt;
 }
 
 FramePiece MakePiece(const std::string& text) {
-  FramePiece piece{text, text.size()};
-  if (piece.bytes.size() < 32) piece.bytes.resize(32, '\0');
+  FramePiece piece;
+  std::memcpy(piece.bytes, text.data(), std::min(text.size(), sizeof piece.bytes));
+  piece.size = text.size();
   return piece;
 }
 
@@ -118,6 +124,27 @@ void CompleteRow(ListBox& box) {
   box.column = 0;
 }
 
+Outcome WriteCell(platform::Disk& disk, const Config& config, std::string_view conference_text, ListBox& box,
+                  const UploadName& name) {
+  if (!box.started) {
+    if (auto end = StartBox(disk, config, conference_text, box)) return end;
+  }
+  const int cell = ++box.column;
+  if (cell == 4) box.column = 0;
+  box.last_name = name.bytes.size();
+  TextWriter& w = box.writer;
+  if (w.used + box.most >= w.buffer.size()) {
+    PutCellByEntry(config, box, name.bytes, cell);
+    return std::nullopt;
+  }
+  char* out = w.buffer.data() + w.used;
+  out = PutPiece(out, box.open[cell]);
+  out = PutShownName(out, name);
+  out = PutPiece(out, box.close[cell]);
+  w.used = static_cast<size_t>(out - w.buffer.data());
+  return std::nullopt;
+}
+
 Outcome WriteUploadList(platform::Disk& disk, const Config& config, std::string_view conference_text,
                         TextReader& files, uint64_t& entries, platform::FileHandle& list) {
   ListBox box;
@@ -128,6 +155,7 @@ Outcome WriteUploadList(platform::Disk& disk, const Config& config, std::string_
     if (auto end = WriteCell(disk, config, conference_text, box, name)) return end;
     if (box.writer.error != 0) return RuntimeError(box.writer.error, site::kListWrite);
     ++listed;
+    listed += PutPlainCells(files, box);
   }
   if (files.error != 0) return RuntimeError(files.error, site::kFilesRead);
   (void)platform::Close(files.file);  // an input: its close changes nothing

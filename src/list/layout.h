@@ -12,6 +12,7 @@
 #include "settings/config.h"
 #include "util/ending.h"
 #include "util/textio.h"
+#include "util/wide.h"
 
 inline constexpr std::string_view kLineEnd = "\r\n";
 // Box ends: the list's corners, and the plain rule of the empty-day box.
@@ -42,10 +43,11 @@ std::string TotalLine(const Config& config, std::string_view size_text);
 [[nodiscard]] Outcome SealList(TextWriter& writer, platform::FileHandle& list);
 
 // A piece of a cell's frame of at most 32 bytes, followed by zeros up to 32
-// bytes, so that one copy of 32 bytes writes it whatever its length.
+// bytes, so that one copy of 32 bytes writes it whatever its length. Held in
+// the box itself: no pointer to follow for each cell.
 struct FramePiece {
-  std::string bytes;  // the piece and the zeros after it, 32 bytes or more
-  size_t size = 0;    // the piece's own length
+  char bytes[32] = {};  // the piece (its first 32 bytes) and zeros after it
+  size_t size = 0;      // the piece's own length, which may be more than 32
 };
 
 // Makes a FramePiece of `text`.
@@ -56,7 +58,7 @@ FramePiece MakePiece(const std::string& text);
 // copy took the 1,000,000-upload run of scripts/bench.sh from 224 to 213
 // million instructions, against CopyBytes' choice of a copy by the length.
 inline char* PutPiece(char* out, const FramePiece& piece) {
-  std::memcpy(out, piece.bytes.data(), 32);
+  std::memcpy(out, piece.bytes, 32);
   return out + piece.size;
 }
 
@@ -79,8 +81,10 @@ struct ListBox {
   UploadRecord spill;    // the cell of the old way, near the buffer's end
 };
 
-// Creates the list file with the first record and writes what stands above
-// the first row.
+// Makes the box's frame pieces and room from the colours.
+void FrameBox(const Config& config, ListBox& box);
+// Creates the list file with the first record, frames the box and writes
+// what stands above the first row.
 [[nodiscard]] Outcome StartBox(platform::Disk& disk, const Config& config, std::string_view conference_text, ListBox& box);
 
 // Ends a last row of one to three cells: blanks to the width of a full row
@@ -94,33 +98,16 @@ void CompleteRow(ListBox& box);
 void PutCellByEntry(const Config& config, ListBox& box, std::string_view name, int cell);
 
 // Places the cell of one upload's bare name (ReadUploadName) in the box.
-// Inline: an empty Outcome returned from a call per cell goes through memory
-// and costs a stall each time.
-[[nodiscard]] inline Outcome WriteCell(platform::Disk& disk, const Config& config, std::string_view conference_text,
-                                       ListBox& box, const UploadName& name) {
-  if (!box.started) {
-    if (auto end = StartBox(disk, config, conference_text, box)) return end;
-  }
-  const int cell = ++box.column;
-  if (cell == 4) box.column = 0;
-  box.last_name = name.bytes.size();
-  TextWriter& w = box.writer;
-  // Straight into the buffer when the longest cell fits: no Entry, no copy
-  // of it. With lines cut from the read buffer in place, this took the
-  // 1,000,000-upload run of scripts/bench.sh from 612 to 419 million
-  // instructions; the pieces by the cell's place and the name's length kept
-  // in place of the cell's, from 198 to 183 million.
-  if (w.used + box.most >= w.buffer.size()) {
-    PutCellByEntry(config, box, name.bytes, cell);
-    return std::nullopt;
-  }
-  char* out = w.buffer.data() + w.used;
-  out = PutPiece(out, box.open[cell]);
-  out = PutShownName(out, name);
-  out = PutPiece(out, box.close[cell]);
-  w.used = static_cast<size_t>(out - w.buffer.data());
-  return std::nullopt;
-}
+[[nodiscard]] Outcome WriteCell(platform::Disk& disk, const Config& config, std::string_view conference_text,
+                                ListBox& box, const UploadName& name);
+
+// Places the cells of the plain upload lines (CutPlainLine) that follow in
+// the read buffer, straight into the writer's buffer, until a line of
+// another kind, the buffer's last kPlainLineLook bytes or a writer with too
+// little room for a cell; the box must be started. Returns how many it
+// placed. Both ways of vectors leave the same bytes and the same reader,
+// writer and box; kWide only where HasWideVectors.
+uint64_t PutPlainCells(TextReader& files, ListBox& box, Vectors vectors = BestVectors());
 
 // The list stage: reads the uploads from FILES.<n>, opened as `files`, and
 // SIZE.<n>, and writes the new UPLOADS.<n> as a sealed replacement, `list`,

@@ -204,7 +204,7 @@ std::string_view ReadName(TextReader& reader, std::string& scratch) {
   return (from_start ? ExtractName(kept) : kept).substr(0, kNameCapacity);
 }
 
-bool ReadUploadNameSlowly(TextReader& reader, std::string& scratch, UploadName& upload) {
+bool ReadUploadName(TextReader& reader, std::string& scratch, UploadName& upload) {
   std::string_view& name = upload.bytes;
   // At the end this reads one empty line more, which is no upload either.
   for (;;) {

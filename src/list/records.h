@@ -60,51 +60,55 @@ struct UploadName {
   std::string_view bytes;  // the bare name, its first 255 characters
   bool spare = false;      // 16 bytes from its start may be read: the name and what follows it in the buffer
 };
-// ReadUploadName's way for any line.
-bool ReadUploadNameSlowly(TextReader& reader, std::string& scratch, UploadName& name);
 // Reads lines up to the next upload and gives its bare name (the first 255
 // characters); false when the file (or a read failure, in reader.error) ends
 // first. The name is good until the reader or `scratch` is used again.
-// Inline for the line that stands with its line end in the next 32 bytes of
-// the buffer and 16 more, with a separator in front of a name whose last
-// byte is above the blank: both 16-byte halves are looked at with SSE2 for
-// the line end and the separators at once. The 1,000,000-upload run of
-// scripts/bench.sh took 224 million instructions so, against 280 million
-// with every line read by the call.
-inline bool ReadUploadName(TextReader& reader, std::string& scratch, UploadName& name) {
+bool ReadUploadName(TextReader& reader, std::string& scratch, UploadName& name);
+
+// How many bytes from `p` on are looked at by CutPlainLine.
+inline constexpr size_t kPlainLineLook = 48;
+// The bare name of the line at `p` when it is a plain upload line, as the
+// board writes them: its line end (CR, LF or CR LF) in the next 32 bytes
+// with no other byte up to Ctrl-Z in front of it, a separator in front of
+// the name, and a name whose last byte is above the blank. Gives the name
+// in `name` (16 bytes from its start may be read) and returns how many bytes
+// the line takes with its line end; 0 for any other line, which is left to
+// ReadUploadName. kPlainLineLook bytes from `p` must be there. Both 16-byte
+// halves are looked at with SSE2 for the line end and the separators at
+// once.
+inline size_t CutPlainLine(const char* p, std::string_view& name) {
 #if defined(__SSE2__)
-  if (reader.len - reader.pos >= 48) {
-    const char* const p = reader.buffer.data() + reader.pos;
-    auto mask = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
-    // Every byte up to Ctrl-Z (0x1A) stops the look: the bytes moved by 0x80
-    // and compared signed (206 million instructions for the run against 213
-    // with a compare each for CR, LF and Ctrl-Z). A tab or another control
-    // byte before the line end leaves the line to the call.
-    auto stops = [](__m128i v) {
-      return static_cast<uint32_t>(
-          _mm_movemask_epi8(_mm_cmplt_epi8(_mm_xor_si128(v, _mm_set1_epi8(-128)), _mm_set1_epi8(kCtrlZ + 1 - 128))));
-    };
-    auto separators = [&mask](__m128i v) {
-      return static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(mask(v, '\\'), mask(v, '/'))));
-    };
-    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
-    if (const uint32_t ends = stops(low) | stops(high) << 16; ends != 0) {
-      const int end = std::countr_zero(ends);
-      const uint32_t before = (separators(low) | separators(high) << 16) & ((1u << end) - 1);
-      const int start = before == 0 ? end : 32 - std::countl_zero(before);
-      if (start < end && (p[end] == '\r' || p[end] == '\n') && static_cast<unsigned char>(p[end - 1]) > 0x20) {
-        name.bytes = std::string_view(p + start, static_cast<size_t>(end - start));
-        name.spare = true;
-        uint16_t two;  // CR LF is one line end: 198 million instructions, 202 by a byte each
-        std::memcpy(&two, p + end, sizeof two);
-        reader.pos += static_cast<size_t>(end + 1) + (two == ('\r' | '\n' << 8));
-        return true;
-      }
-    }
-  }
+  auto mask = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+  // Every byte up to Ctrl-Z (0x1A) stops the look: the bytes moved by 0x80
+  // and compared signed (206 million instructions for the 1,000,000-upload
+  // run of scripts/bench.sh against 213 with a compare each for CR, LF and
+  // Ctrl-Z). A tab or another control byte before the line end leaves the
+  // line to ReadUploadName.
+  auto stops = [](__m128i v) {
+    return static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_cmplt_epi8(_mm_xor_si128(v, _mm_set1_epi8(-128)), _mm_set1_epi8(kCtrlZ + 1 - 128))));
+  };
+  auto separators = [&mask](__m128i v) {
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(mask(v, '\\'), mask(v, '/'))));
+  };
+  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+  const uint32_t ends = stops(low) | stops(high) << 16;
+  if (ends == 0) return 0;
+  const int end = std::countr_zero(ends);
+  const uint32_t before = (separators(low) | separators(high) << 16) & ((1u << end) - 1);
+  if (before == 0) return 0;
+  const int start = 32 - std::countl_zero(before);
+  if (start == end || (p[end] != '\r' && p[end] != '\n') || static_cast<unsigned char>(p[end - 1]) <= 0x20) return 0;
+  name = std::string_view(p + start, static_cast<size_t>(end - start));
+  uint16_t two;  // CR LF is one line end: 198 million instructions, 202 by a byte each
+  std::memcpy(&two, p + end, sizeof two);
+  return static_cast<size_t>(end + 1) + (two == ('\r' | '\n' << 8));
+#else
+  static_cast<void>(p);
+  static_cast<void>(name);
+  return 0;
 #endif
-  return ReadUploadNameSlowly(reader, scratch, name);
 }
 
 // PutShownNameByWords for a name that ReadUploadName gave. A name of at most

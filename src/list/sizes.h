@@ -7,6 +7,7 @@
 
 #include "platform/platform.h"
 #include "util/ending.h"
+#include "util/wide.h"
 
 // A sum of 64-bit sizes that never wraps: a 128-bit two's-complement value,
 // high * 2^64 + low. A file would need 2^63 lines to fill it.
@@ -35,8 +36,10 @@ inline SizeTotal TotalOf(int64_t value) {
 // word that is no number adds 0; a missing file, or a directory, FIFO or
 // device in its place, sums to 0. A file this user may not read (or a link
 // the rules of platform::OpenInput refuse) ends the run at the open, a
-// failed read at the read.
-[[nodiscard]] Outcome ReadSizeTotal(platform::Disk& disk, std::string_view name, SizeTotal& total);
+// failed read at the read. Both ways of vectors give the same total;
+// kWide only where HasWideVectors.
+[[nodiscard]] Outcome ReadSizeTotal(platform::Disk& disk, std::string_view name, SizeTotal& total,
+                                    Vectors vectors = BestVectors());
 
 // The decimal digits in groups of three, joined by "."; the sign in front.
 std::string FormatThousands(const SizeTotal& value);

@@ -30,12 +30,24 @@ struct Summed {
   SizeTotal total;
 };
 
-Summed Sum(const std::string& path) {
+Summed SumBy(const std::string& path, Vectors vectors) {
   TestDisk disk;
   Summed summed;
-  const Outcome end = ReadSizeTotal(disk, path, summed.total);
+  const Outcome end = ReadSizeTotal(disk, path, summed.total, vectors);
   summed.error = end ? end->exit_code : 0;
   return summed;
+}
+
+// The sum the 16-byte way, and the 32-byte way where this processor has it:
+// the two must agree on every file.
+Summed Sum(const std::string& path) {
+  const Summed narrow = SumBy(path, Vectors::kNarrow);
+  if (HasWideVectors()) {
+    const Summed wide = SumBy(path, Vectors::kWide);
+    EXPECT_EQ(wide.total, narrow.total) << "the 32-byte way differs";
+    EXPECT_EQ(wide.error, narrow.error) << "the 32-byte way differs";
+  }
+  return narrow;
 }
 
 constexpr uint64_t kAllOnes = ~uint64_t{0};
@@ -198,6 +210,37 @@ TEST(ReadSizeTotal, LinesAcrossManyBlocksAddUp) {
   EXPECT_EQ(Sum(dir / "SIZE.3").total, TotalOf(total));
 }
 
+TEST(ReadSizeTotal, AnOddByteAnywhereInPlainLinesEndsOnlyItsOwnLine) {
+  // Plain lines around one byte that is neither a digit nor a line end, at
+  // every place of the first 100 bytes: the lines before and after it add
+  // up, the line it stands in adds what its first word says.
+  std::string plain;
+  for (int i = 0; plain.size() < 200; ++i) plain += std::to_string(1 + i * 7919 % 100000) + (i % 2 ? "\r\n" : "\n");
+  for (size_t at = 0; at < 100; ++at) {
+    for (const char odd : {' ', 'x', '\t'}) {
+      std::string text = plain;
+      text[at] = odd;
+      int64_t total = 0;
+      for (size_t i = 0; i < text.size();) {
+        size_t end = text.find_first_of("\r\n", i);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(i, end - i);
+        // The first word: blanks and tabs in front pass, a word with a
+        // letter is no number.
+        if (const size_t first = line.find_first_not_of(" \t"); first != std::string::npos) {
+          const std::string word = line.substr(first, line.find_first_of(" \t", first) - first);
+          if (word.find_first_not_of("0123456789") == std::string::npos) total += std::stoll(word);
+        }
+        i = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+      }
+      SCOPED_TRACE(testing::Message() << "byte " << at << " made " << static_cast<int>(odd));
+      TempDir dir;
+      WriteFile(dir / "SIZE.3", text);
+      EXPECT_EQ(Sum(dir / "SIZE.3").total, TotalOf(total));
+    }
+  }
+}
+
 TEST(ReadSizeTotal, MissingOrUnusableFilesSumToZero) {
   // A FIFO must not be opened at all: a reader would wait for a writer forever.
   struct Case {
@@ -266,7 +309,7 @@ TEST(ReadSizeTotal, AFailedReadInsideTheFileIs100) {
     }
     return ::read(fd, buffer, size);
   };
-  const Summed summed = Sum(dir / "SIZE.3");
+  const Summed summed = SumBy(dir / "SIZE.3", BestVectors());  // once: the reads are counted
   EXPECT_EQ(reads, 2);
   EXPECT_EQ(summed.error, platform::kReadFault);
 }
@@ -292,7 +335,7 @@ TEST(ReadSizeTotal, AFailedReadEndsTheReadingWith100) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Interposer fail(FailReadsOf("SIZE.3", c.error, c.first_failed, 1));
-    const Summed summed = Sum(dir / "SIZE.3");
+    const Summed summed = SumBy(dir / "SIZE.3", BestVectors());  // once: the reads are counted
     EXPECT_EQ(summed.error, c.result);
     if (c.result == platform::kOk) {
       EXPECT_EQ(summed.total, TotalOf(c.total));
