@@ -134,15 +134,15 @@ void SumPlainLines(TextReader& r, SizeTotal& total) {
 }
 
 #if UPLOADS_WIDE
-// SumPlainLines with AVX2, BMI1, BMI2 and POPCNT: 32 bytes from a line
-// start at a time, their digits and line ends as bit masks. Every number
-// that stands whole among them, a line end behind it and nothing but digits
-// and line ends in front, is taken by the bits: its start, its length and
-// one load, with no walk over its bytes. The next look starts at the line
-// end behind the last number taken, which the general reading may take up
+// SumPlainLines with AVX2, BMI1, BMI2 and POPCNT: 64 bytes at a time from a
+// line start, their digits and line ends as bit masks. Every number that
+// stands whole among them, a line end behind it and nothing but digits and
+// line ends in front, is taken by the bits: its start, its length and one
+// load, with no walk over its bytes. The next look starts at the line end
+// behind the last number taken, where the general reading may take over
 // too, as it passes line ends in front of a word. The 1,000,000-upload run
-// of scripts/bench.sh took 27 million instructions here so, against 36
-// million a line at a time.
+// of scripts/bench.sh took 27 million instructions here so (against 33 with
+// looks of 32 bytes), and 36 million a line at a time.
 UPLOADS_WIDE_TARGET void SumPlainLinesWide(TextReader& r, SizeTotal& total) {
   const char* const data = r.buffer.data();
   if (r.len - r.pos < 72) return;
