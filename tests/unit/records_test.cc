@@ -1,8 +1,10 @@
 // Upload records: the bare name of each FILES line, its list cell, and the
-// reading pass that turns a real FILES file into records with the last marked.
+// reading pass that turns a real FILES file into records with the last marked,
+// and the runs of plain cells written straight into the writer's buffer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -418,3 +420,109 @@ TEST(ReadingPass, WithoutAFilesListTheEmptyDayIsWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+// What one run of plain cells left: the reader's and writer's places, the
+// row, the last name and the bytes written.
+struct PlainOutcome {
+  size_t pos = 0, used = 0;
+  int column = 0;
+  size_t last_name = 0;
+  uint64_t placed = 0;
+  std::string written;
+  bool operator==(const PlainOutcome&) const = default;
+};
+
+PlainOutcome RunPlainCells(const std::string& files_text, size_t pos, int column, size_t used, Vectors vectors) {
+  Config config;
+  config.Klor1 = "@X0B";
+  config.Klor2 = "@X09";
+  config.Klor3 = "@X0F";
+  config.Klor4 = "@X01";
+  TextReader files;
+  Allocate(files.buffer, files_text.size());
+  std::memcpy(files.buffer.data(), files_text.data(), files_text.size());
+  files.len = files_text.size();
+  files.pos = pos;
+  files.started = files.end = true;
+  ListBox box;
+  FrameBox(config, box);
+  box.started = true;
+  box.column = column;
+  Allocate(box.writer.buffer, kTextBufferSize);
+  box.writer.used = used;
+  PlainOutcome o;
+  o.placed = PutPlainCells(files, box, vectors);
+  o.pos = files.pos;
+  o.used = box.writer.used;
+  o.column = box.column;
+  o.last_name = box.last_name;
+  o.written.assign(box.writer.buffer.data() + used, box.writer.used - used);
+  return o;
+}
+
+}  // namespace
+
+// The cells of plain upload lines go straight from the read buffer into the
+// writer's, both ways of vectors alike: each cell as its line's model shows
+// it, in its place of the row, up to the first line of another kind, the
+// last bytes of the read buffer or the end of the writer's room, from every
+// line start and every place in a row.
+TEST(PutPlainCells, BothWaysWriteTheModelsCellsUpToTheFirstLineOfAnotherKind) {
+  const std::vector<std::string> kinds = {
+      "C:\\PCB\\UPLOAD\\GAME.ZIP\r\n", "C:\\UP\\name.zip\n", "C:\\UP\\SHORT\r", "C:\\UP\\A@X1F.ZIP\r\n",
+      "C:\\UP\\A@x1fB.ZIP\r\n",        "C:/UP/ABCDEFGHIJKLMNOPQRSTU\r\n",          "C:\\UP\\\x7F\x01\xE1.ZIP\r\n",
+      "GAME.ZIP\r\n",                  "C:GAME.ZIP\r\n",   "C:\\UP\\TAB\tNAME\r\n",  "C:\\UP\\\r\n",
+      "C:\\UP\\BLANK \r\n",            "\r\n",             " \r\n",                 "C:\\" + std::string(40, 'L') + "\\X\r\n",
+      "C:\\UP\\Z\x1A",                 "C:\\UP\\ONE.ZIP\n\r",
+  };
+  // Every kind after plain lines, and behind every other kind.
+  std::string text;
+  for (size_t i = 0; i < kinds.size(); ++i)
+    for (size_t j = 0; j < kinds.size(); ++j) text += "C:\\UP\\P" + std::to_string(i) + ".ZIP\r\n" + kinds[i] + kinds[j];
+  text += std::string(64, 'x');
+
+  ListBox frames;
+  Config config;
+  config.Klor1 = "@X0B";
+  config.Klor2 = "@X09";
+  config.Klor3 = "@X0F";
+  config.Klor4 = "@X01";
+  FrameBox(config, frames);
+  auto piece = [](const FramePiece& p) { return std::string(p.bytes, p.size); };
+
+  size_t stops = 0;
+  for (size_t start = 0; start < text.size();) {
+    for (int column = 0; column < 4; ++column) {
+      // Room for many cells, and the writer's room ending after one or two.
+      for (const size_t used : {size_t{0}, kTextBufferSize - frames.most - 1, kTextBufferSize - frames.most - 80}) {
+        SCOPED_TRACE(testing::Message() << "from byte " << start << ", column " << column << ", used " << used);
+        const PlainOutcome narrow = RunPlainCells(text, start, column, used, Vectors::kNarrow);
+        if (HasWideVectors()) {
+          EXPECT_TRUE(RunPlainCells(text, start, column, used, Vectors::kWide) == narrow) << "the 32-byte way differs";
+        }
+        // The lines taken, each as its model's cell.
+        std::string expected;
+        int cell = column;
+        size_t at = start;
+        while (at < narrow.pos) {
+          const size_t end = text.find_first_of("\r\n", at);
+          const std::string bare(ExtractName(std::string_view(text).substr(at, end - at)));
+          ++cell;
+          expected += piece(frames.open[cell]) + InCell(bare) + piece(frames.close[cell]);
+          if (cell == 4) cell = 0;
+          at = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+        }
+        EXPECT_EQ(at, narrow.pos) << "stopped inside a line";
+        EXPECT_EQ(narrow.written, expected);
+        EXPECT_EQ(narrow.column, cell);
+        if (narrow.pos == start) ++stops;
+      }
+    }
+    const size_t end = text.find_first_of("\r\n\x1A", start);
+    if (end == std::string::npos) break;
+    start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+  }
+  EXPECT_GT(stops, 0u);
+}
