@@ -151,11 +151,12 @@ Outcome WriteUploadList(platform::Disk& disk, const Config& config, std::string_
   std::string scratch;
   UploadName name;
   uint64_t listed = 0;
+  const Vectors vectors = BestVectors();  // asked once, not after every line of another kind
   while (ReadUploadName(files, scratch, name)) {
     if (auto end = WriteCell(disk, config, conference_text, box, name)) return end;
     if (box.writer.error != 0) return RuntimeError(box.writer.error, site::kListWrite);
     ++listed;
-    listed += PutPlainCells(files, box);
+    listed += PutPlainCells(files, box, vectors);
   }
   if (files.error != 0) return RuntimeError(files.error, site::kFilesRead);
   (void)platform::Close(files.file);  // an input: its close changes nothing

@@ -56,18 +56,13 @@ uint64_t DigitsValue(uint64_t word, int digits) {
   return ((word & 0x0000FFFF0000FFFFu) * 42949672960001u) >> 32;  // eights: 10000 * 2^32 + 1
 }
 
-// Adds a value that is never negative: only the carry reaches the high word.
-void AddUnsigned(SizeTotal& total, uint64_t value) {
-  total.low += value;
-  total.high += total.low < value;
-}
-
 // Adds the value of the lanes of digits to the total and clears them: lane k
-// of `lanes` holds the digits of 10 to the power 7 - k.
+// of `lanes` holds the digits of 10 to the power 7 - k, 252 at most, so the
+// value stays far below 2^63.
 void EmptyLanes(uint64_t& lanes, int& lines_in_lanes, SizeTotal& total) {
   uint64_t value = 0;
   for (int k = 0; k < 8; ++k) value = value * 10 + ((lanes >> (8 * k)) & 0xFF);
-  AddUnsigned(total, value);
+  Add(total, static_cast<int64_t>(value));
   lanes = 0;
   lines_in_lanes = 0;
 }
@@ -86,7 +81,7 @@ void SumPlainLines(TextReader& r, SizeTotal& total) {
   const char* const data = r.buffer.data();
   const char* const end = data + r.len;
   const char* p = data + r.pos;
-  auto add = [&total](uint64_t value) { AddUnsigned(total, value); };
+  auto add = [&total](uint64_t value) { Add(total, static_cast<int64_t>(value)); };  // at most 16 digits
   uint64_t lanes = 0;
   int lines_in_lanes = 0;
   auto empty_lanes = [&]() { EmptyLanes(lanes, lines_in_lanes, total); };
@@ -148,7 +143,7 @@ UPLOADS_WIDE_TARGET void SumPlainLinesWide(TextReader& r, SizeTotal& total) {
   if (r.len - r.pos < 72) return;
   const char* p = data + r.pos;
   const char* const last = data + r.len - 72;  // a look of 64 bytes, and a word from its last byte
-  auto add = [&total](uint64_t value) { AddUnsigned(total, value); };
+  auto add = [&total](uint64_t value) { Add(total, static_cast<int64_t>(value)); };  // at most 16 digits
   uint64_t lanes = 0;
   int lines_in_lanes = 0;
   auto empty_lanes = [&]() { EmptyLanes(lanes, lines_in_lanes, total); };

@@ -434,12 +434,16 @@ struct PlainOutcome {
   bool operator==(const PlainOutcome&) const = default;
 };
 
-PlainOutcome RunPlainCells(const std::string& files_text, size_t pos, int column, size_t used, Vectors vectors) {
-  Config config;
-  config.Klor1 = "@X0B";
+// The usual colours, with the row's own codes too.
+Config PlainColours() {
+  Config config = UsualColours();
   config.Klor2 = "@X09";
-  config.Klor3 = "@X0F";
   config.Klor4 = "@X01";
+  return config;
+}
+
+PlainOutcome RunPlainCells(const std::string& files_text, size_t pos, int column, size_t used, Vectors vectors) {
+  const Config config = PlainColours();
   TextReader files;
   Allocate(files.buffer, files_text.size());
   std::memcpy(files.buffer.data(), files_text.data(), files_text.size());
@@ -484,12 +488,7 @@ TEST(PutPlainCells, BothWaysWriteTheModelsCellsUpToTheFirstLineOfAnotherKind) {
   text += std::string(64, 'x');
 
   ListBox frames;
-  Config config;
-  config.Klor1 = "@X0B";
-  config.Klor2 = "@X09";
-  config.Klor3 = "@X0F";
-  config.Klor4 = "@X01";
-  FrameBox(config, frames);
+  FrameBox(PlainColours(), frames);
   auto piece = [](const FramePiece& p) { return std::string(p.bytes, p.size); };
 
   size_t stops = 0;
@@ -504,12 +503,14 @@ TEST(PutPlainCells, BothWaysWriteTheModelsCellsUpToTheFirstLineOfAnotherKind) {
         }
         // The lines taken, each as its model's cell.
         std::string expected;
+        size_t last_cell = 0;  // where the last cell starts in `expected`
         int cell = column;
         size_t at = start;
         while (at < narrow.pos) {
           const size_t end = text.find_first_of("\r\n", at);
           const std::string bare(ExtractName(std::string_view(text).substr(at, end - at)));
           ++cell;
+          last_cell = expected.size();
           expected += piece(frames.open[cell]) + InCell(bare) + piece(frames.close[cell]);
           if (cell == 4) cell = 0;
           at = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
@@ -517,6 +518,10 @@ TEST(PutPlainCells, BothWaysWriteTheModelsCellsUpToTheFirstLineOfAnotherKind) {
         EXPECT_EQ(at, narrow.pos) << "stopped inside a line";
         EXPECT_EQ(narrow.written, expected);
         EXPECT_EQ(narrow.column, cell);
+        // Every cell started where the room for the longest one was left.
+        if (narrow.placed > 0) {
+          EXPECT_LT(used + last_cell, kTextBufferSize - frames.most);
+        }
         if (narrow.pos == start) ++stops;
       }
     }
