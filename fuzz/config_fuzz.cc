@@ -24,10 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // Line n + 1 holds value n; a file of fewer lines leaves the rest empty.
   // The two directories (lines 1 and 9) are taken whole, the rest cut at 70.
-  std::vector<fuzz::ModelLine> values = fuzz::ModelLines(bytes, SIZE_MAX, 9);
+  std::vector<ModelLine> values = ModelLines(bytes, SIZE_MAX, 9);
   values.resize(9);
   for (size_t i = 1; i < 8; ++i)
-    if (values[i].text.size() > fuzz::kValueWidth) values[i].text.resize(fuzz::kValueWidth);
+    if (values[i].text.size() > kValueWidth) values[i].text.resize(kValueWidth);
   int missing = 0;  // of the eight values after the list directory
   for (size_t i = 1; i < 9; ++i) missing += values[i].text.empty();
 

@@ -40,7 +40,7 @@ void ReadPieces(TextReader& reader, std::string& line, size_t capacity) {
   }
 }
 
-void CheckLine(std::string_view line, const fuzz::ModelLine& expected, size_t capacity) {
+void CheckLine(std::string_view line, const ModelLine& expected, size_t capacity) {
   FUZZ_CHECK(line.size() <= capacity);
   for (const char stop : {'\r', '\n', '\x1A'}) FUZZ_CHECK(std::memchr(line.data(), stop, line.size()) == nullptr);
   FUZZ_CHECK(line == expected.text);
@@ -68,8 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::InstallMemDisk();
   static const std::string path = std::string(fuzz::kMemRoot) + "/LINES.TXT";
   fuzz::MemPut(path, 'f', bytes);
-  static std::vector<fuzz::ModelLine> expected;
-  fuzz::ModelLines(bytes, capacity, SIZE_MAX, expected);
+  static std::vector<ModelLine> expected;
+  ModelLines(bytes, capacity, SIZE_MAX, expected);
 
   {
     platform::DiskHandle disk_handle = platform::NewDisk();
@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           SkipLine(reader);
           break;
       }
-      FUZZ_CHECK(reader.error == 0);
+      FUZZ_CHECK(ReadError(reader) == 0);
       const size_t next = expected[count].next;
       FUZZ_CHECK(Peek(reader) == (next < bytes.size() ? static_cast<unsigned char>(bytes[next]) : -1));
       ++count;

@@ -39,7 +39,7 @@ std::string_view CheckDecimalText(int64_t value, char (&buffer)[24]) {
 
 void CheckRange(std::string_view word, int64_t min, int64_t max) {
   const std::optional<int64_t> parsed = ParseNumber(word, min, max);
-  FUZZ_CHECK(parsed == fuzz::ModelNumber(word, min, max));
+  FUZZ_CHECK(parsed == ModelNumber(word, min, max));
   NumberScan scan;
   for (char c : word) Feed(scan, c);
   FUZZ_CHECK(ScannedValue(scan, min, max) == parsed);
@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckRange(word, 0, 0);
   if (own_range) CheckRange(word, lo, hi);
 
-  FUZZ_CHECK(ConvertNumber(word) == fuzz::ModelConvert(word));
+  FUZZ_CHECK(ConvertNumber(word) == ModelConvert(word));
 
   for (size_t i = 0; i + 8 <= word.size() && i < 64; i += 8) {
     char buffer[24];

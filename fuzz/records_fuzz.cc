@@ -5,7 +5,8 @@
 // nothing of the one before. The same line in a FILES file, read through the
 // block buffer from anywhere before a block's edge, gives the same cells, the
 // name shown straight from the buffer as the list stage shows it, and the
-// box's cells written as the list stage writes them, both ways of vectors.
+// box's cells written as the list stage writes them, the runs of plain lines
+// included.
 #include "list/records.h"
 
 #include <algorithm>
@@ -17,7 +18,8 @@
 #include <vector>
 
 #include "expected_list.h"
-#include "list/layout.h"
+#include "list/list_text.h"
+#include "list/upload_list.h"
 #include "memdisk.h"
 #include "settings/config.h"
 #include "support.h"
@@ -28,7 +30,7 @@ namespace {
 // byte below the blank, DEL, and an "@" with "X" and two of 0-9 A-F behind it
 // in the upper-cased name show as "_"; blanks in front up to 12 columns.
 std::string ModelCell(const Config& config, std::string_view bare) {
-  const std::string name = fuzz::Upper(bare.substr(0, fuzz::kFilesNameWidth));
+  const std::string name = ModelUpper(bare.substr(0, kFilesNameWidth));
   constexpr std::string_view kHex = "0123456789ABCDEF";
   std::string shown;
   for (size_t i = 0; i < name.size(); ++i) {
@@ -42,31 +44,84 @@ std::string ModelCell(const Config& config, std::string_view bare) {
   return config.Klor1 + "[" + config.Klor3 + shown + config.Klor1 + "]";
 }
 
-void CheckLine(std::string_view line, const Config& config, UploadRecord& record) {
+void CheckLine(std::string_view bytes, const Config& config, UploadRecord& record) {
+  // One line of a FILES file holds no line end and no Ctrl-Z.
+  const std::string line = OneLine(bytes);
   const std::string_view name = ExtractName(line);
-  // A view into the line itself, reaching to its end.
-  FUZZ_CHECK(name.data() >= line.data() && name.data() + name.size() == line.data() + line.size());
-  FUZZ_CHECK(name == fuzz::ModelExtractName(line));
+  // A view into the line itself, its first 255 characters.
+  FUZZ_CHECK(name.data() >= line.data() && name.data() + name.size() <= line.data() + line.size());
+  FUZZ_CHECK(name == ModelBareName(line));
 
   MakeEntry(line, config, record);
   const std::string cell = ModelCell(config, name);
   FUZZ_CHECK(record.Entry == cell);
   // The tests' model says the same.
-  FUZZ_CHECK(cell == config.Klor1 + "[" + config.Klor3 + InCell(name.substr(0, fuzz::kFilesNameWidth)) + config.Klor1 + "]");
+  FUZZ_CHECK(cell == config.Klor1 + "[" + config.Klor3 + InCell(name) + config.Klor1 + "]");
 }
 
 // What goes in front of the line in the file, so that it meets a block's edge.
 enum class Filler { kNone, kLine, kBlanks, kLetters };
 
+// The text of a piece of the box's frame.
+std::string PieceText(const FramePiece& piece) {
+  return piece.size <= sizeof piece.bytes ? std::string(piece.bytes, piece.size) : piece.text;
+}
+
+// The box's cells as the list stage writes them: runs of plain lines
+// straight from the window (PutCellRun), every other line by ReadUploadName
+// and PutCell, each cell the model's in its frame.
+void CheckBox(const Config& config, const std::vector<std::string>& cells) {
+  const BoxFrame frame = FrameBox(config);
+  static std::string expected;
+  expected.clear();
+  for (size_t i = 0; i < cells.size(); ++i) {
+    const CellFrame& place = frame.cells[i % kCellsPerRow];
+    const std::string& c = cells[i];
+    // The model's cell is Klor1 "[" Klor3 name Klor1 "]": its name goes between the pieces.
+    const size_t open = config.Klor1.size() + 1 + config.Klor3.size();
+    expected += PieceText(place.open) + c.substr(open, c.size() - open - config.Klor1.size() - 1) + PieceText(place.close);
+  }
+  static const std::string path = std::string(fuzz::kMemRoot) + "/FILES.3";
+  platform::DiskHandle disk_handle = platform::NewDisk();
+  TextReader reader;
+  FUZZ_CHECK(OpenReader(*disk_handle, path, reader) == platform::kOk);
+  static std::string written, scratch;
+  static std::vector<char> room(kTextBufferSize);
+  written.clear();
+  size_t column = 0;
+  auto runs = [&]() {
+    for (;;) {
+      const std::string_view window = Window(reader);
+      const CellRun run = PutCellRun(window, room, frame, column);
+      FUZZ_CHECK(run.consumed <= window.size() && run.written <= room.size() && run.column < kCellsPerRow);
+      FUZZ_CHECK((run.column + kCellsPerRow - column) % kCellsPerRow == run.placed % kCellsPerRow);
+      Consume(reader, run.consumed);
+      written.append(room.data(), run.written);
+      column = run.column;
+      if (run.placed == 0) break;
+    }
+  };
+  UploadName name;
+  runs();
+  while (ReadUploadName(reader, scratch, name)) {
+    char* const end = PutCell(room.data(), frame.cells[column], name.bytes, name.readable);
+    written.append(room.data(), static_cast<size_t>(end - room.data()));
+    column = (column + 1) % kCellsPerRow;
+    runs();
+  }
+  CloseReader(reader);
+  FUZZ_CHECK(written == expected);
+}
+
 // `files` read as the list stage reads it gives one cell for every line
 // whose bare name (its first 255 characters) shows a byte above the blank.
 void CheckReadingPass(const std::string& files, const Config& config) {
-  static std::vector<fuzz::ModelLine> lines;  // kept from input to input, as their storage is
-  fuzz::ModelLines(files, SIZE_MAX, SIZE_MAX, lines);
+  static std::vector<ModelLine> lines;  // kept from input to input, as their storage is
+  ModelLines(files, SIZE_MAX, SIZE_MAX, lines);
   static std::vector<std::string> cells;
   cells.clear();
-  for (const fuzz::ModelLine& line : lines) {
-    const std::string name = fuzz::ModelExtractName(line.text).substr(0, fuzz::kFilesNameWidth);
+  for (const ModelLine& line : lines) {
+    const std::string name = ModelExtractName(line.text).substr(0, kFilesNameWidth);
     if (std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) > 0x20; }))
       cells.push_back(ModelCell(config, name));
   }
@@ -81,12 +136,12 @@ void CheckReadingPass(const std::string& files, const Config& config) {
     static std::string scratch;
     UploadName name;
     size_t count = 0;
-    // As the list stage writes a cell: the name shown straight from the read
-    // buffer where it may be (PutShownName), and by way of the Entry.
-    char shown[kNameCapacity + 16];
+    // As the general reading writes a cell: the name shown from where it
+    // stands, with what may be read behind it, and by way of the Entry.
+    char shown[kNameCapacity + kShownNameSlack];
     while (ReadUploadName(reader, scratch, name)) {
       FUZZ_CHECK(count < cells.size());
-      const char* end = PutShownName(shown, name);
+      const char* end = PutShownName(shown, name.bytes, name.readable);
       FUZZ_CHECK(config.Klor1 + "[" + config.Klor3 + std::string(shown, static_cast<size_t>(end - shown)) + config.Klor1 +
                      "]" ==
                  cells[count]);
@@ -97,59 +152,11 @@ void CheckReadingPass(const std::string& files, const Config& config) {
       FUZZ_CHECK(scratch.size() <= kNameCapacity + 2);
       ++count;
     }
-    FUZZ_CHECK(reader.error == 0);
+    FUZZ_CHECK(ReadError(reader) == 0);
     FUZZ_CHECK(count == cells.size());
-    FUZZ_CHECK(platform::Close(reader.file) == platform::kOk);
-
-    // As the list stage writes the box: runs of plain cells straight from the
-    // read buffer (both ways of vectors alike), every other line by
-    // ReadUploadName and WriteCell. The file stands whole in one buffer here.
-    ListBox frames;
-    FrameBox(config, frames);
-    std::string expected;
-    for (size_t i = 0; i < cells.size(); ++i) {
-      const int cell = static_cast<int>(i % 4) + 1;
-      const std::string& c = cells[i];
-      // The model's cell is Klor1 "[" Klor3 name Klor1 "]": its name goes between the pieces.
-      const std::string name = c.substr(config.Klor1.size() + 1 + config.Klor3.size(),
-                                        c.size() - 2 * config.Klor1.size() - 2 - config.Klor3.size());
-      expected += std::string(frames.open[cell].bytes, std::min<size_t>(frames.open[cell].size, 32)) + name +
-                  std::string(frames.close[cell].bytes, std::min<size_t>(frames.close[cell].size, 32));
-    }
-    if (frames.most < kTextBufferSize / 4) {  // no piece longer than 32 bytes
-      std::string by[2];
-      for (const Vectors vectors : {Vectors::kNarrow, Vectors::kWide}) {
-        if (vectors == Vectors::kWide && !HasWideVectors()) continue;
-        std::string& written = by[vectors == Vectors::kWide];
-        TextReader whole;
-        Allocate(whole.buffer, files.size());
-        std::memcpy(whole.buffer.data(), files.data(), files.size());
-        whole.len = files.size();
-        whole.started = whole.end = true;
-        if (files.starts_with("\xEF\xBB\xBF")) whole.pos = 3;  // passed over as the first read does
-        ListBox box;
-        FrameBox(config, box);
-        box.started = true;
-        Allocate(box.writer.buffer, kTextBufferSize);
-        auto drain = [&box, &written]() {
-          if (box.writer.used > kTextBufferSize / 2) {
-            written.append(box.writer.buffer.data(), box.writer.used);
-            box.writer.used = 0;
-          }
-        };
-        for (;;) {
-          PutPlainCells(whole, box, vectors);
-          drain();
-          if (!ReadUploadName(whole, scratch, name)) break;
-          FUZZ_CHECK(!WriteCell(*disk_handle, config, "3", box, name));
-          drain();
-        }
-        written.append(box.writer.buffer.data(), box.writer.used);
-        FUZZ_CHECK(written == expected);
-      }
-      if (HasWideVectors()) FUZZ_CHECK(by[0] == by[1]);
-    }
+    CloseReader(reader);
   }
+  CheckBox(config, cells);
   FUZZ_CHECK(fuzz::MemOpenCount() == 0);
 }
 

@@ -93,7 +93,7 @@ std::vector<std::string> SplitLines(std::string_view text) {
   size_t start = 0;
   for (;;) {
     const size_t at = text.find('\n', start);
-    lines.push_back(fuzz::OneLine(text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start)));
+    lines.push_back(OneLine(text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start)));
     if (at == std::string_view::npos) break;
     start = at + 1;
   }
@@ -173,16 +173,16 @@ std::string_view Leaf(std::string_view rel) {
 
 // The list file as the layout gives it (expected_list.h), of the bare names
 // and the total as the models read them.
-std::string ModelList(const ListLook& look, const std::vector<fuzz::ModelLine>& lines, fuzz::Wide total) {
+std::string ModelList(const ListLook& look, const std::vector<ModelLine>& lines, Wide total) {
   static std::vector<std::string> names;  // kept from input to input, as their storage is
   names.resize(lines.size());
   for (size_t i = 0; i < lines.size(); ++i) names[i] = InCell(lines[i].text);
-  return ExpectedList(look, names, fuzz::ModelThousands(total));
+  return ExpectedList(look, names, ModelThousands(total));
 }
 
 // The empty-day file: the no-uploads text centred by its visible characters.
 std::string ModelEmptyDay(const ListLook& look, const std::string& text) {
-  const size_t visible = fuzz::ModelStripCodes(text).size();
+  const size_t visible = ModelStripCodes(text).size();
   return ExpectedEmptyDay(look, text, visible < 70 ? (70 - visible) / 2 : 0);
 }
 
@@ -361,7 +361,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (path_mode == 4) path = Backslashed(lists);
   if (path_mode == 5) path = lists + "\\";
   if (path_mode == 6) {
-    std::string tail = fuzz::OneLine(parts[6]);
+    std::string tail = OneLine(parts[6]);
     for (size_t i = 1; i < tail.size(); ++i)
       if (tail[i - 1] == '.' && tail[i] == '.') tail[i] = '_';  // never out of the scratch directory
     std::string below;
@@ -383,7 +383,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (usual_config) {
     std::vector<std::string> lines = SplitLines(parts[1]);
     if (lines.size() < 7) lines.resize(7);
-    for (size_t i = 0; i < 7; ++i) values.push_back(Cut(lines[i], fuzz::kValueWidth));
+    for (size_t i = 0; i < 7; ++i) values.push_back(Cut(lines[i], kValueWidth));
     for (size_t i = 0; i < 7; ++i) config_bytes.append(lines[i]).append(eol);
     config_bytes.append(".").append(eol);  // the board file lies in the list directory
     for (size_t i = 7; i < lines.size(); ++i) config_bytes.append(lines[i]).append(eol);
@@ -396,7 +396,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The conference: a number in 32 bits, blanks in front; else refused.
   size_t blanks = 0;
   while (blanks < argument.size() && argument[blanks] == ' ') ++blanks;
-  const std::optional<int64_t> number = fuzz::ModelNumber(argument.substr(blanks), INT32_MIN, INT32_MAX);
+  const std::optional<int64_t> number = ModelNumber(argument.substr(blanks), INT32_MIN, INT32_MAX);
   const int32_t conference = static_cast<int32_t>(number.value_or(0));
   const std::string n = std::to_string(conference);
 
@@ -429,13 +429,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                             : Kind::kFile;
   const std::string board_path = in_lists(Cased(kBoardFile, (b & 0x80) != 0));
   Make(board_path, board_kind, board_bytes);
-  const int32_t high = Readable(board_kind) ? fuzz::ModelConvert(Cut(board_lines[0], fuzz::kValueWidth)) : 0;
+  const int32_t high = Readable(board_kind) ? ModelConvert(Cut(board_lines[0], kValueWidth)) : 0;
 
   // Old lists; names differ in more than case, as on a DOS disk.
   std::map<std::string, std::string> taken;  // upper-case name -> name on disk
   std::map<std::string, Kind> old_lists;
   auto old_list = [&](const std::string& name, Kind kind) {
-    if (!taken.emplace(fuzz::Upper(name), name).second) return;
+    if (!taken.emplace(ModelUpper(name), name).second) return;
     old_lists[name] = kind;
     static std::string bytes;
     Make(in_lists(name), kind, bytes.assign("old list ").append(name).append("\r\n"));
@@ -535,7 +535,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto old = before.find(rel);
     if (old != before.end() && old->second.kind == entry.kind && old->second.bytes == entry.bytes) continue;
     // New or changed: only the conference's list, as a plain file.
-    FUZZ_CHECK(fuzz::Upper(Leaf(rel)) == "UPLOADS." + n);
+    FUZZ_CHECK(ModelUpper(Leaf(rel)) == "UPLOADS." + n);
     FUZZ_CHECK(entry.kind == 'f');
     FUZZ_CHECK(written.empty());
     written = entry.bytes;
@@ -545,8 +545,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool took_name = !written.empty();
   if (end.runtime_error && !took_name) FUZZ_CHECK(after == before);
   if (!end.runtime_error && end.exit_code != 0) FUZZ_CHECK(after == before);
-  if (!end.runtime_error && end.exit_code == 0) FUZZ_CHECK(took_name && fuzz::CrLfText(written));
-  if (took_name) FUZZ_CHECK(fuzz::CrLfText(written));
+  if (!end.runtime_error && end.exit_code == 0) FUZZ_CHECK(took_name && CrLfText(written));
+  if (took_name) FUZZ_CHECK(CrLfText(written));
   if (end.runtime_error && end.exit_code == 101) FUZZ_CHECK(sickness.write_faults);
   if (end.runtime_error && end.exit_code == 100) FUZZ_CHECK(sickness.read_faults);
   if (!usual_config || bad_arguments) return 0;
@@ -573,7 +573,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const auto number = SweptNumber(name);
       const bool swept = number && *number <= high && kind == Kind::kFile;
       const bool gone = after.find("lists/" + name) == after.end();
-      if (fuzz::Upper(name) == "UPLOADS." + n) continue;
+      if (ModelUpper(name) == "UPLOADS." + n) continue;
       FUZZ_CHECK(gone == swept);
     }
   }
@@ -586,14 +586,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const ListLook look{values[0], values[1], values[2], values[3], values[4], values[5]};
   std::string expected, outcome;
   if (Readable(files_kind)) {
-    const fuzz::Wide total = Readable(size_kind) ? fuzz::ModelSizeTotal(size_bytes) : 0;
+    const Wide total = Readable(size_kind) ? ModelSizeTotal(size_bytes) : 0;
     // The bare name is cut from the whole line and keeps its first 255
     // characters; a name with no byte above the blank is no upload.
-    static std::vector<fuzz::ModelLine> lines, records;  // kept from input to input, as their storage is
-    fuzz::ModelLines(files_bytes, SIZE_MAX, SIZE_MAX, lines);
+    static std::vector<ModelLine> lines, records;  // kept from input to input, as their storage is
+    ModelLines(files_bytes, SIZE_MAX, SIZE_MAX, lines);
     records.clear();
-    for (const fuzz::ModelLine& line : lines) {
-      const std::string name = fuzz::ModelExtractName(line.text).substr(0, fuzz::kFilesNameWidth);
+    for (const ModelLine& line : lines) {
+      const std::string name = ModelExtractName(line.text).substr(0, kFilesNameWidth);
       if (std::any_of(name.begin(), name.end(), [](char ch) { return static_cast<unsigned char>(ch) > 0x20; }))
         records.push_back({name, line.next});
     }

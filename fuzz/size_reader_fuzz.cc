@@ -1,7 +1,8 @@
 // The size reader over a SIZE file of any bytes: the total is the exact sum of
 // the first word of every line as the size rules give it, shown with all its
-// digits, both ways of vectors, and the file is only read, even when it is
-// read-only.
+// digits, and the file is only read, even when it is read-only; the plain
+// lines summed straight from the bytes give the model's total of what they
+// took.
 #include "list/sizes.h"
 
 #include <cstddef>
@@ -30,22 +31,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::InstallMemDisk();
   static const std::string path = std::string(fuzz::kMemRoot) + "/SIZE.3";
   fuzz::MemPut(path, (data[0] & 0x40) ? 'r' : 'f', bytes);
-  const fuzz::Wide model = fuzz::ModelSizeTotal(bytes);
-  // The 16-byte way, and the 32-byte way where this processor has it.
-  for (const Vectors vectors : {Vectors::kNarrow, Vectors::kWide}) {
-    if (vectors == Vectors::kWide && !HasWideVectors()) continue;
-    SizeTotal total;
-    int error = -1;
-    {
-      platform::DiskHandle disk_handle = platform::NewDisk();
-      platform::Disk& disk = *disk_handle;
-      const Outcome end = ReadSizeTotal(disk, path, total, vectors);
-      error = end ? end->exit_code : 0;
-    }
-    FUZZ_CHECK(fuzz::MemOpenCount() == 0);  // the disk let go of every descriptor
-    FUZZ_CHECK(error == 0);
-    FUZZ_CHECK(total.low == static_cast<uint64_t>(model) && total.high == static_cast<int64_t>(model >> 64));
-    FUZZ_CHECK(FormatThousands(total) == fuzz::ModelThousands(model));
+  const Wide model = ModelSizeTotal(bytes);
+  SizeTotal total;
+  int error = -1;
+  {
+    platform::DiskHandle disk_handle = platform::NewDisk();
+    platform::Disk& disk = *disk_handle;
+    const Outcome end = ReadSizeTotal(disk, path, total);
+    error = end ? end->exit_code : 0;
+  }
+  FUZZ_CHECK(fuzz::MemOpenCount() == 0);  // the disk let go of every descriptor
+  FUZZ_CHECK(error == 0);
+  FUZZ_CHECK(total.low == static_cast<uint64_t>(model) && total.high == static_cast<int64_t>(model >> 64));
+  FUZZ_CHECK(FormatThousands(total) == ModelThousands(model));
+  // The plain lines summed straight from the bytes, and from the bytes
+  // repeated: a value the fast sum gets wrong shows only in a long run of
+  // short lines, which coverage alone never asks for.
+  static std::string repeated;
+  repeated.clear();
+  const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
+  while (!input.empty() && repeated.size() < 4096) repeated += input;
+  for (const std::string_view text : {std::string_view(bytes), std::string_view(repeated)}) {
+    SizeTotal plain;
+    const size_t taken = SumPlainSizes(text, plain);
+    FUZZ_CHECK(taken <= text.size());
+    const Wide prefix = ModelSizeTotal(text.substr(0, taken));
+    FUZZ_CHECK(plain.low == static_cast<uint64_t>(prefix) && plain.high == static_cast<int64_t>(prefix >> 64));
   }
   FUZZ_CHECK(fuzz::MemFile(path) == bytes);
   return 0;

@@ -2,7 +2,7 @@
 // box: the text less its colour codes is never longer than the text, is the
 // text itself without an "@", and is what the code rule gives (each "@" takes
 // four characters out, the one behind them stays as it is).
-#include "list/emptyday.h"
+#include "screen/colour_codes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,9 +13,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const std::string visible = StripCodes(text);
+  const std::string visible = colour_code::StripCodes(text);
   FUZZ_CHECK(visible.size() <= text.size());
-  FUZZ_CHECK(visible == fuzz::ModelStripCodes(text));
+  FUZZ_CHECK(visible == ModelStripCodes(text));
   if (text.find('@') == std::string_view::npos) FUZZ_CHECK(visible == text);
   return 0;
 }

@@ -32,7 +32,7 @@ void Check(int64_t value) {
     FUZZ_CHECK(i + 3 < text.size());
     for (size_t k = i + 1; k <= i + 3; ++k) FUZZ_CHECK(text[k] >= '0' && text[k] <= '9');
   }
-  FUZZ_CHECK(text == fuzz::ModelThousands(value));
+  FUZZ_CHECK(text == ModelThousands(value));
 
   const std::string padded = SizeText(TotalOf(value));
   FUZZ_CHECK(padded == (text.size() < 10 ? std::string(10 - text.size(), ' ') + text : text));
@@ -41,10 +41,10 @@ void Check(int64_t value) {
 // A total of 128 bits, as a SIZE file's sum may grow: every digit shown.
 void CheckWide(uint64_t high, uint64_t low) {
   const SizeTotal total{low, static_cast<int64_t>(high)};
-  const fuzz::Wide value = static_cast<fuzz::Wide>(static_cast<int64_t>(high)) * (fuzz::Wide{1} << 64) +
-                           static_cast<fuzz::Wide>(low);
+  const Wide value = static_cast<Wide>(static_cast<int64_t>(high)) * (Wide{1} << 64) +
+                           static_cast<Wide>(low);
   const std::string text = FormatThousands(total);
-  FUZZ_CHECK(text == fuzz::ModelThousands(value));
+  FUZZ_CHECK(text == ModelThousands(value));
   FUZZ_CHECK(SizeText(total) == (text.size() < 10 ? std::string(10 - text.size(), ' ') + text : text));
 }
 

@@ -5,10 +5,11 @@
 #include <cstring>
 
 #include "util/number.h"
+#include "util/scan.h"
 #include "util/textio.h"
 
-#if UPLOADS_WIDE
-#include <immintrin.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 namespace {
@@ -16,8 +17,9 @@ namespace {
 bool IsBlank(int c) { return c >= 0 && c <= 0x20 && c != kCtrlZ; }
 
 // The next word of the file as a number; 0 at the end of the file or for a
-// word that is no number. The word is fed to the scan block by block, so a
-// word of any length costs no memory.
+// word that is no number. Blanks and line ends in front are passed over. The
+// word is fed to the scan window by window, so a word of any length costs no
+// memory.
 int64_t ReadOneSize(TextReader& r) {
   int c = Peek(r);
   while (IsBlank(c)) {
@@ -26,25 +28,15 @@ int64_t ReadOneSize(TextReader& r) {
   }
   if (c < 0 || c == kCtrlZ) return 0;
   NumberScan scan;
-  do {
-    const char* data = r.buffer.data();
-    size_t i = r.pos;
-    while (i < r.len && static_cast<unsigned char>(data[i]) > 0x20) ++i;
-    Feed(scan, std::string_view(data + r.pos, i - r.pos));
-    r.pos = i;
-  } while (r.pos == r.len && Refill(r));
+  for (;;) {
+    const std::string_view window = Window(r);
+    size_t i = 0;
+    while (i < window.size() && static_cast<unsigned char>(window[i]) > 0x20) ++i;
+    Feed(scan, window.substr(0, i));
+    Consume(r, i);
+    if (i < window.size() || window.empty()) break;
+  }
   return ScannedValue(scan, INT64_MIN, INT64_MAX).value_or(0);
-}
-
-// How many of the eight bytes of a word, from its first, are decimal digits.
-int LeadingDigits(uint64_t word) {
-  constexpr uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0u;
-  constexpr uint64_t kLowNibbles = 0x0F0F0F0F0F0F0F0Fu;
-  // A digit is 0x30 to 0x39: high nibble 3, and a low nibble that does not
-  // carry when 6 is added to it.
-  const uint64_t other = ((word & kHighNibbles) ^ 0x3030303030303030u) |
-                         (((word & kLowNibbles) + 0x0606060606060606u) & kHighNibbles);
-  return other == 0 ? 8 : std::countr_zero(other) / 8;
 }
 
 // The value of the first `digits` (1 to 8) bytes of a word, all digits.
@@ -56,173 +48,151 @@ uint64_t DigitsValue(uint64_t word, int digits) {
   return ((word & 0x0000FFFF0000FFFFu) * 42949672960001u) >> 32;  // eights: 10000 * 2^32 + 1
 }
 
-// Adds the value of the lanes of digits to the total and clears them: lane k
-// of `lanes` holds the digits of 10 to the power 7 - k, 252 at most, so the
-// value stays far below 2^63.
-void EmptyLanes(uint64_t& lanes, int& lines_in_lanes, SizeTotal& total) {
+// Short numbers are not worked out one by one: their digits, set on the
+// units, are added a byte each to eight lanes of one word, lane k holding
+// the digits of 10 to the power 7 - k. A lane takes nine at the most from a
+// number, so this many numbers fill none past a byte.
+constexpr int kLaneNumbers = 28;
+static_assert(kLaneNumbers * 9 <= 0xFF, "a lane of digits must not carry into the next");
+
+struct Lanes {
+  uint64_t digits = 0;
+  int numbers = 0;
+};
+
+// Adds the value of the lanes to the total and clears them; 252 at the most
+// in a lane keeps the value far below 2^63.
+void EmptyLanes(Lanes& lanes, SizeTotal& total) {
   uint64_t value = 0;
-  for (int k = 0; k < 8; ++k) value = value * 10 + ((lanes >> (8 * k)) & 0xFF);
+  for (int k = 0; k < 8; ++k) value = value * 10 + ((lanes.digits >> (8 * k)) & 0xFF);
   Add(total, static_cast<int64_t>(value));
-  lanes = 0;
-  lines_in_lanes = 0;
+  lanes = {};
 }
 
-// Lines of nothing but a plain number of up to 15 digits, as the board writes
-// them, summed straight from the buffer while the next line starts in it too.
-// The general reading takes over at anything else, a Ctrl-Z included, and
-// reads on as if it had read these lines itself. A number of up to 7 digits
-// is not worked out: its digits, set on the units, are added a byte each to
-// the lanes of one word, which 28 lines fill to 252 at most, and the lanes'
-// value joins the total after that many lines and at the end. The
-// 1,000,000-upload run of scripts/bench.sh took 202 million instructions so,
-// against 206 million with the value of every line worked out.
-void SumPlainLines(TextReader& r, SizeTotal& total) {
-  if constexpr (std::endian::native != std::endian::little) return;
-  const char* const data = r.buffer.data();
-  const char* const end = data + r.len;
-  const char* p = data + r.pos;
-  auto add = [&total](uint64_t value) { Add(total, static_cast<int64_t>(value)); };  // at most 16 digits
-  uint64_t lanes = 0;
-  int lines_in_lanes = 0;
-  auto empty_lanes = [&]() { EmptyLanes(lanes, lines_in_lanes, total); };
-  // Two words of digits, CR LF and the first byte of the next line.
-  while (end - p >= 19) {
-    uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    const int digits = LeadingDigits(word);
-    if (digits == 0) break;
-    const char* q = p + digits;
-    uint64_t value = 0;
-    if (digits == 8) {
-      value = DigitsValue(word, digits);
-      std::memcpy(&word, q, sizeof word);
-      const int more = LeadingDigits(word);
-      if (more == 8) break;
-      if (more > 0) {
-        static constexpr uint64_t kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
-        value = value * kPowers[more] + DigitsValue(word, more);
-        q += more;
-      }
-    }
-    uint16_t two;  // CR LF, the board's line end, in one compare: 180 million instructions against 183
-    std::memcpy(&two, q, sizeof two);
-    if (two == ('\r' | '\n' << 8)) {
-      q += 2;
-    } else if (*q == '\r') {
-      ++q;
-    } else if (*q == '\n') {
-      ++q;
-    } else {
-      break;
-    }
-    if (digits == 8) {
-      add(value);
-    } else {
-      // The digits to the top of the word; what stood after them goes out.
-      lanes += (word - 0x3030303030303030u) << (8 * (8 - digits));
-      if (++lines_in_lanes == 28) empty_lanes();
-    }
-    p = q;
+// One bit for each byte of a block of kBlockBytes, bit i for byte i.
+struct SizeBits {
+  uint64_t digits;  // "0" to "9"
+  uint64_t ends;    // CR and LF
+};
+
+// The bits of the block at `p`, whose kBlockBytes bytes must all be there:
+// with SSE2 a vector of sixteen bytes at a time, without it byte by byte.
+[[gnu::always_inline]] inline SizeBits SizeBitsAt(const char* p) {
+  SizeBits bits{0, 0};
+#if defined(__SSE2__)
+  // "0" to "9" moved to -128 to -119 and compared signed.
+  const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - '0'));
+  const __m128i above_nine = _mm_set1_epi8(-128 + 10);
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (int i = 0; i < kBlockBytes; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const auto digits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(_mm_add_epi8(v, shift), above_nine)));
+    const auto ends = static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
+    bits.digits |= static_cast<uint64_t>(digits) << i;
+    bits.ends |= static_cast<uint64_t>(ends) << i;
   }
-  empty_lanes();
-  r.pos = static_cast<size_t>(p - data);
+#else
+  for (int i = 0; i < kBlockBytes; ++i) {
+    bits.digits |= static_cast<uint64_t>(p[i] >= '0' && p[i] <= '9') << i;
+    bits.ends |= static_cast<uint64_t>(p[i] == '\r' || p[i] == '\n') << i;
+  }
+#endif
+  return bits;
 }
 
-#if UPLOADS_WIDE
-// SumPlainLines with AVX2, BMI1, BMI2 and POPCNT: 64 bytes at a time from a
-// line start, their digits and line ends as bit masks. Every number that
-// stands whole among them, a line end behind it and nothing but digits and
-// line ends in front, is taken by the bits: its start, its length and one
-// load, with no walk over its bytes. The next look starts at the line end
-// behind the last number taken, where the general reading may take over
-// too, as it passes line ends in front of a word. The 1,000,000-upload run
-// of scripts/bench.sh took 27 million instructions here so (against 33 with
-// looks of 32 bytes), and 36 million a line at a time.
-UPLOADS_WIDE_TARGET void SumPlainLinesWide(TextReader& r, SizeTotal& total) {
-  const char* const data = r.buffer.data();
-  if (r.len - r.pos < 72) return;
-  const char* p = data + r.pos;
-  const char* const last = data + r.len - 72;  // a look of 64 bytes, and a word from its last byte
-  auto add = [&total](uint64_t value) { Add(total, static_cast<int64_t>(value)); };  // at most 16 digits
-  uint64_t lanes = 0;
-  int lines_in_lanes = 0;
-  auto empty_lanes = [&]() { EmptyLanes(lanes, lines_in_lanes, total); };
-  __m256i shift = _mm256_set1_epi8(static_cast<char>(0x80 - '0'));  // '0' to '9' moved to -128 to -119
-  __m256i below_ten = _mm256_set1_epi8(-128 + 10);
-  __m256i cr = _mm256_set1_epi8('\r'), lf = _mm256_set1_epi8('\n');
-  __asm__("" : "+x"(shift), "+x"(below_ten), "+x"(cr), "+x"(lf));  // kept in registers, not built anew
-  while (p <= last) {
-    // No lambda for the two halves: it would not have this function's instructions.
-    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
-    const uint64_t digits =
-        static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(below_ten, _mm256_add_epi8(low, shift)))) |
-        static_cast<uint64_t>(static_cast<uint32_t>(
-            _mm256_movemask_epi8(_mm256_cmpgt_epi8(below_ten, _mm256_add_epi8(high, shift))))) << 32;
-    const uint64_t ends =
-        static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(low, cr), _mm256_cmpeq_epi8(low, lf)))) |
-        static_cast<uint64_t>(static_cast<uint32_t>(
-            _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(high, cr), _mm256_cmpeq_epi8(high, lf))))) << 32;
-    const uint64_t others = ~(digits | ends);
-    // The line ends just behind a number, in front of the first other byte.
-    uint64_t behind = ends & (digits << 1) & (others - 1) & ~others;
+// What a look reads: a block, and a word from its last byte on.
+constexpr ptrdiff_t kLook = kBlockBytes + 8;
+
+// Sums the plain numbers from `p`, a line's start or a line end, while a
+// whole look from it lies before `readable` and it is before `end`. Every
+// number of a block that stands whole, a line end behind it and nothing but
+// digits and line ends in front, is taken by its bits: its start, its
+// length and a word or two, with no walk over its bytes. Returns the line
+// end behind the last number taken, or `p` when none was.
+const char* SumBlocks(const char* p, const char* end, const char* readable, Lanes& held, SizeTotal& total) {
+  Lanes lanes = held;  // in registers while the numbers go by
+  while (p < end && readable - p >= kLook) {
+    const SizeBits bits = SizeBitsAt(p);
+    const uint64_t others = ~(bits.digits | bits.ends);
+    // The line ends just behind a digit, in front of the first other byte.
+    uint64_t behind = bits.ends & (bits.digits << 1) & (others - 1) & ~others;
     if (behind == 0) break;
-    // p starts a line or stands on a line end: bit 0 starts a number if a digit.
-    uint64_t starts = digits & ~(digits << 1);
-    const int count = std::popcount(behind);
-    if (lines_in_lanes + count > 28) empty_lanes();  // 32 numbers at most, 9 a lane each
-    lines_in_lanes += count;
-    uint64_t taken = lanes;
-    unsigned after = 0;
+    // Where runs of digits start: `p` starts a line or stands on a line end.
+    uint64_t starts = bits.digits & ~(bits.digits << 1);
+    int taken_to = 0;  // the line end behind the last number taken
+    bool long_number = false;
     do {
-      const auto start = static_cast<unsigned>(std::countr_zero(starts));
-      after = static_cast<unsigned>(std::countr_zero(behind));
+      // Every line end behind a digit has the start of that digit's run
+      // before it: `starts` is never used up first.
+      if (starts == 0) __builtin_unreachable();
+      const int start = std::countr_zero(starts);
+      const int after = std::countr_zero(behind);
       starts &= starts - 1;
       behind &= behind - 1;
-      const unsigned length = after - start;
+      const int length = after - start;
       uint64_t word;
       std::memcpy(&word, p + start, sizeof word);
       if (length <= 8) {
-        taken += (word - 0x3030303030303030u) << (8 * (8 - length));
+        // The digits to the top of the word; what stood after them goes out.
+        lanes.digits += (word - 0x3030303030303030u) << (8 * (8 - length));
+        if (++lanes.numbers == kLaneNumbers) EmptyLanes(lanes, total);
       } else if (length <= 16) {
         static constexpr uint64_t kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
         uint64_t rest;
         std::memcpy(&rest, p + start + 8, sizeof rest);
-        add(DigitsValue(word, 8) * kPowers[length - 8] + DigitsValue(rest, static_cast<int>(length - 8)));
+        Add(total, static_cast<int64_t>(DigitsValue(word, 8) * kPowers[length - 8] + DigitsValue(rest, length - 8)));
       } else {
-        after = start;  // the general reading takes the long number whole
+        long_number = true;  // the general reading takes it whole
         break;
       }
+      taken_to = after;
     } while (behind != 0);
-    lanes = taken;
-    p += after;
-    if (after == 0) break;
+    p += taken_to;
+    if (long_number || taken_to == 0) break;
   }
-  empty_lanes();
-  r.pos = static_cast<size_t>(p - data);
+  held = lanes;
+  return p;
 }
-#endif
 
 }  // namespace
 
-Outcome ReadSizeTotal(platform::Disk& disk, std::string_view name, SizeTotal& total, Vectors vectors) {
+size_t SumPlainSizes(std::string_view window, SizeTotal& total) {
+  if constexpr (std::endian::native != std::endian::little) return 0;
+  if (window.empty()) return 0;
+  const char* const begin = window.data();
+  const char* const end = begin + window.size();
+  Lanes lanes;
+  const char* p = SumBlocks(begin, end, end, lanes, total);
+  // The last lines of the window from a copy with zeros behind it, which are
+  // no digits and no line end: the same rule, read within bounds.
+  if (end - p < kLook) {
+    char tail[2 * kLook] = {};
+    const auto left = static_cast<size_t>(end - p);
+    std::memcpy(tail, p, left);
+    // A CR last in the window may have its LF first in the next block: its
+    // line is left to the general reading, as if the CR were some other byte.
+    if (left > 0 && tail[left - 1] == '\r') tail[left - 1] = 'x';
+    p += SumBlocks(tail, tail + left, tail + sizeof tail, lanes, total) - tail;
+  }
+  EmptyLanes(lanes, total);
+  // The line end behind the last number taken, if any was.
+  if (p != begin && p < end && (*p == '\n' || *p == '\r')) p += *p == '\r' && p + 1 < end && p[1] == '\n' ? 2 : 1;
+  return static_cast<size_t>(p - begin);
+}
+
+Outcome ReadSizeTotal(platform::Disk& disk, std::string_view name, SizeTotal& total) {
   total = {};
-  static_cast<void>(vectors);
   TextReader reader;
-  if (const int err = platform::OpenInput(disk, name, reader.file); err != platform::kOk)
+  if (const int err = OpenInputReader(disk, name, reader); err != platform::kOk)
     return err == platform::kFileNotFound ? std::nullopt : Outcome(RuntimeError(err, site::kSizesOpen));
   do {
-#if UPLOADS_WIDE
-    if (vectors == Vectors::kWide)
-      SumPlainLinesWide(reader, total);
-    else
-#endif
-      SumPlainLines(reader, total);
+    Consume(reader, SumPlainSizes(Window(reader), total));
     Add(total, ReadOneSize(reader));
     SkipLine(reader);
   } while (!AtEnd(reader));
-  (void)platform::Close(reader.file);  // an input: its close changes nothing
-  if (reader.error != 0) return RuntimeError(reader.error, site::kSizesRead);
+  CloseReader(reader);
+  if (ReadError(reader) != 0) return RuntimeError(ReadError(reader), site::kSizesRead);
   return std::nullopt;
 }
 

@@ -7,7 +7,6 @@
 
 #include "platform/platform.h"
 #include "util/ending.h"
-#include "util/wide.h"
 
 // A sum of 64-bit sizes that never wraps: a 128-bit two's-complement value,
 // high * 2^64 + low. A file would need 2^63 lines to fill it.
@@ -36,15 +35,22 @@ inline SizeTotal TotalOf(int64_t value) {
 // word that is no number adds 0; a missing file, or a directory, FIFO or
 // device in its place, sums to 0. A file this user may not read (or a link
 // the rules of platform::OpenInput refuse) ends the run at the open, a
-// failed read at the read. Both ways of vectors give the same total;
-// kWide only where HasWideVectors.
-[[nodiscard]] Outcome ReadSizeTotal(platform::Disk& disk, std::string_view name, SizeTotal& total,
-                                    Vectors vectors = BestVectors());
+// failed read at the read.
+[[nodiscard]] Outcome ReadSizeTotal(platform::Disk& disk, std::string_view name, SizeTotal& total);
+
+// Sums the lines at the start of `window` that hold nothing but a plain
+// number of up to 16 digits and their line end (CR LF, CR or LF), as the
+// board writes them, into `total`. Returns the bytes of the lines it took:
+// every such line that stands whole in the window, up to the first line of
+// another kind, which is left to the general reading.
+size_t SumPlainSizes(std::string_view window, SizeTotal& total);
 
 // The decimal digits in groups of three, joined by "."; the sign in front.
 std::string FormatThousands(const SizeTotal& value);
 // The same for a value of 64 bits.
 std::string FormatThousands(int64_t value);
 
-// FormatThousands right-aligned in 10 columns; a longer text stands whole.
+// The columns the total takes in the total line, at the least.
+inline constexpr size_t kTotalColumns = 10;
+// FormatThousands right-aligned in kTotalColumns; a longer text stands whole.
 std::string SizeText(const SizeTotal& total);

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <new>
 
-#include "list/conference_list.h"
+#include "list/upload_list.h"
 #include "run/conferences.h"
 #include "run/status.h"
 #include "settings/board.h"

@@ -1,13 +1,8 @@
 #include "util/number.h"
 
-namespace {
+#include "screen/cp437.h"
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+namespace {
 
 // Magnitudes above this can never be in range, whatever the sign.
 constexpr uint64_t kDecimalLimit = uint64_t{1} << 63;
@@ -57,7 +52,7 @@ void Feed(NumberScan& s, char c) {
       return;
     case State::kDollar:
     case State::kHex:
-      if (const int d = HexDigit(c); d < 0) {
+      if (const int d = HexValue(c); d < 0) {
         s.state = State::kBad;
       } else {
         s.state = State::kHex;

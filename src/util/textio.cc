@@ -1,31 +1,39 @@
 #include "util/textio.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstdint>
 #include <cstring>
 
+namespace {
+
+void Allocate(Block& block) {
+  if (block.length != 0) return;
+  block.bytes.reset(new char[kTextBufferSize]);
+  block.length = kTextBufferSize;
+}
+
+}  // namespace
+
 bool Refill(TextReader& r) {
-  if (r.pos < r.len) return true;
-  while (!r.end) {
-    if (r.buffer.empty()) Allocate(r.buffer, kTextBufferSize);
+  if (r.taken < r.filled) return true;
+  while (!r.ended) {
+    Allocate(r.block);
     size_t got = 0;
-    if (const int err = platform::Read(*r.file, r.buffer.data(), r.buffer.size(), got); err != platform::kOk) {
+    if (const int err = platform::Read(*r.file, r.block.bytes.get(), r.block.length, got); err != platform::kOk) {
       r.error = err;
       got = 0;
     }
-    r.pos = 0;
-    r.len = got;
+    r.taken = 0;
+    r.filled = got;
     if (got == 0) {
-      r.end = true;
+      r.ended = true;
       return false;
     }
     // A Windows editor's byte order mark in front of the first line.
     if (!r.started) {
       r.started = true;
-      if (got >= 3 && std::memcmp(r.buffer.data(), "\xEF\xBB\xBF", 3) == 0) r.pos = 3;
+      if (got >= 3 && std::memcmp(r.block.bytes.get(), "\xEF\xBB\xBF", 3) == 0) r.taken = 3;
     }
-    if (r.pos < r.len) return true;
+    if (r.taken < r.filled) return true;
   }
   return false;
 }
@@ -34,28 +42,22 @@ int OpenReader(platform::Disk& disk, std::string_view name, TextReader& reader) 
   return platform::Open(disk, name, platform::Access::kRead, reader.file);
 }
 
+int OpenInputReader(platform::Disk& disk, std::string_view name, TextReader& reader) {
+  return platform::OpenInput(disk, name, reader.file);
+}
+
+void CloseReader(TextReader& reader) { (void)platform::Close(reader.file); }
+
 namespace {
 
 // Passes one line and its line end, keeping up to `capacity` bytes of it in
 // `line` when there is one.
 void TakeLine(TextReader& r, std::string* line, size_t capacity) {
-  // An empty line, or the end of one whose word was taken already.
-  if (r.len - r.pos >= 2 && r.buffer[r.pos] == '\r' && r.buffer[r.pos + 1] == '\n') {
-    r.pos += 2;
-    return;
-  }
-  while (r.pos < r.len || Refill(r)) {
-    const char* data = r.buffer.data();
-    const char* stop = FindStop(data + r.pos, data + r.len);
-    const size_t i = static_cast<size_t>(stop - data);
+  for (;;) {
+    const LinePiece piece = ReadLinePiece(r);
     if (line != nullptr && line->size() < capacity)
-      line->append(data + r.pos, std::min(i - r.pos, capacity - line->size()));
-    r.pos = i;
-    if (i == r.len) continue;
-    if (*stop == kCtrlZ) return;
-    ++r.pos;
-    if (*stop == '\r' && Peek(r) == '\n') Take(r);
-    return;
+      line->append(piece.bytes.substr(0, capacity - line->size()));
+    if (piece.last) return;
   }
 }
 
@@ -69,44 +71,62 @@ void ReadLine(TextReader& r, std::string& line, size_t capacity) {
 void SkipLine(TextReader& r) { TakeLine(r, nullptr, 0); }
 
 LinePiece ReadLinePiece(TextReader& r) {
-  if (r.pos == r.len && !Refill(r)) return {{}, true};
-  const char* data = r.buffer.data();
-  const char* start = data + r.pos;
-  const char* end = data + r.len;
-  const char* stop = FindStop(start, end);
-  const std::string_view bytes(start, static_cast<size_t>(stop - start));
-  if (stop == end) {
-    r.pos = r.len;
-    return {bytes, false};
+  const std::string_view window = Window(r);
+  if (window.empty()) return {{}, true};
+  const char* const start = window.data();
+  const char* const end = start + window.size();
+  const LineScan scan = ScanLine(start, end);
+  const std::string_view bytes(start, static_cast<size_t>(scan.stop - start));
+  if (StandsWhole(scan, end)) {
+    Consume(r, bytes.size() + LineEndLength(scan.stop));
+    return {bytes, true};
   }
-  if (*stop == '\r' && stop + 1 == end) {
-    // A CR last in the block may have its LF first in the next one. Looking
-    // there reads a block over the view, so the bytes before the CR go out
-    // first and the CR is taken on the next call, with nothing in front of it.
-    r.pos = static_cast<size_t>(stop - data);
-    if (stop != start) return {bytes, false};
-    Take(r);
-    if (Peek(r) == '\n') Take(r);
-    return {{}, true};
+  Consume(r, bytes.size());
+  if (scan.stop == end) return {bytes, false};
+  // A CR last in the window may have its LF first in the next block.
+  // Looking there reads a block over the view, so the bytes before the CR go
+  // out first and the CR is taken on the next call, with nothing in front.
+  if (!bytes.empty()) return {bytes, false};
+  Take(r);
+  if (Peek(r) == '\n') Take(r);
+  return {{}, true};
+}
+
+int CreateWriter(platform::Disk& disk, std::string_view name, TextWriter& writer) {
+  return platform::CreateReplacement(disk, name, writer.file);
+}
+
+int SealWriter(TextWriter& writer, platform::FileHandle& sealed, bool& write_failed) {
+  write_failed = false;
+  if (const int err = Flush(writer); err != platform::kOk) {
+    write_failed = true;
+    writer.file.reset();
+    return err;
   }
-  r.pos = static_cast<size_t>(stop - data);
-  if (*stop != kCtrlZ) r.pos += *stop == '\r' && stop[1] == '\n' ? 2 : 1;
-  return {bytes, true};
+  if (const int err = platform::SealReplacement(writer.file); err != platform::kOk) return err;
+  sealed = std::move(writer.file);
+  return platform::kOk;
 }
 
 int Flush(TextWriter& w) {
-  if (w.error == 0 && w.used > 0) w.error = platform::Write(*w.file, w.buffer.data(), w.used);
+  if (w.error == 0 && w.used > 0) w.error = platform::Write(*w.file, w.block.bytes.get(), w.used);
   w.used = 0;
   return w.error;
 }
 
+std::span<char> MakeRoom(TextWriter& w, size_t need) {
+  Allocate(w.block);
+  if (w.block.length - w.used < need) (void)Flush(w);  // a failure stays in the writer
+  return {w.block.bytes.get() + w.used, w.block.length - w.used};
+}
+
 void PutLong(TextWriter& w, std::string_view text) {
-  if (w.buffer.empty()) Allocate(w.buffer, kTextBufferSize);
+  Allocate(w.block);
   if (Flush(w) != 0) return;
-  if (text.size() > w.buffer.size()) {
+  if (text.size() > w.block.length) {
     w.error = platform::Write(*w.file, text.data(), text.size());
     return;
   }
-  std::memcpy(w.buffer.data(), text.data(), text.size());
+  std::memcpy(w.block.bytes.get(), text.data(), text.size());
   w.used = text.size();
 }

@@ -1,20 +1,21 @@
-// Text files of the board, read and written through buffers.
+// Text files of the board, read and written through blocks.
 // A line ends at CR, CR LF or a lone LF; a Ctrl-Z ends the file; a UTF-8 byte
-// order mark at the very start is passed over.
+// order mark at the very start is passed over. The reader and the writer own
+// their blocks: a reader shows a window of what it has read and is told how
+// much of it was taken; a writer gives room and is told how much was filled.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "platform/platform.h"
 #include "util/bytes.h"
+#include "util/scan.h"
 
-inline constexpr char kCtrlZ = 0x1A;
 // Files are read and written in blocks of this size. The fuzz build takes
 // smaller ones: under the sanitizers a block costs a mapping per run.
 #ifdef UPLOADS_TEXT_BUFFER_SIZE
@@ -28,68 +29,49 @@ inline constexpr size_t kTextBufferSize = 256 * 1024;
 struct Block {
   std::unique_ptr<char[]> bytes;
   size_t length = 0;
-  char* data() const { return bytes.get(); }
-  size_t size() const { return length; }
-  bool empty() const { return length == 0; }
-  char& operator[](size_t i) const { return bytes[i]; }
 };
 
-inline void Allocate(Block& block, size_t length) {
-  block.bytes.reset(new char[length]);
-  block.length = length;
-}
-
+// A text file being read. Its fields are the reader's own: use the functions.
 struct TextReader {
   platform::FileHandle file;
-  Block buffer;
-  size_t pos = 0;
-  size_t len = 0;
-  bool started = false;  // the first block has been read
-  bool end = false;      // nothing more comes from the file
-  int error = 0;     // the first read failure; it ends the file there
+  Block block;
+  size_t taken = 0;       // bytes of the block consumed
+  size_t filled = 0;      // bytes of the block read from the file
+  bool started = false;   // the first block has been read
+  bool ended = false;     // nothing more comes from the file
+  int error = 0;          // the first read failure; it ends the file there
 };
 
-// Opens a file for reading. Returns 0 or the DOS error number.
+// Opens a file for reading (platform::Open). Returns 0 or the DOS error number.
 [[nodiscard]] int OpenReader(platform::Disk& disk, std::string_view name, TextReader& reader);
-// Reads the next block when the buffer is used up; false at the end of the file.
+// Opens a work file of the list directory (platform::OpenInput).
+[[nodiscard]] int OpenInputReader(platform::Disk& disk, std::string_view name, TextReader& reader);
+// Closes the file read: an input, whose close changes nothing.
+void CloseReader(TextReader& reader);
+// The first read failure, 0 while there is none.
+inline int ReadError(const TextReader& reader) { return reader.error; }
+
+// Reads the next block when the window is used up; false at the end of the file.
 bool Refill(TextReader& reader);
+// The bytes read and not yet consumed, the next block read first when none
+// are left; empty only at the end of the file. Good until the next Refill.
+inline std::string_view Window(TextReader& reader) {
+  if (reader.taken == reader.filled && !Refill(reader)) return {};
+  return {reader.block.bytes.get() + reader.taken, reader.filled - reader.taken};
+}
+// Takes the first `n` bytes of the window.
+inline void Consume(TextReader& reader, size_t n) { reader.taken += n; }
 // The next byte without taking it, or -1 at the end of the file.
 inline int Peek(TextReader& reader) {
-  return reader.pos < reader.len || Refill(reader) ? static_cast<unsigned char>(reader.buffer[reader.pos]) : -1;
+  const std::string_view window = Window(reader);
+  return window.empty() ? -1 : static_cast<unsigned char>(window[0]);
 }
 // Takes the byte that Peek showed.
-inline void Take(TextReader& reader) { ++reader.pos; }
+inline void Take(TextReader& reader) { Consume(reader, 1); }
 // True when no byte is left or the next one is a Ctrl-Z.
 inline bool AtEnd(TextReader& reader) {
   const int c = Peek(reader);
   return c < 0 || c == kCtrlZ;
-}
-// The first byte from `p` on that ends a line or the file (CR, LF, Ctrl-Z),
-// or `end`. Most bytes are above all three, so eight bytes at a time are
-// tested for any byte of 0x1A or below; the lowest such byte is then looked at.
-inline const char* FindStop(const char* p, const char* end) {
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr uint64_t kOnes = 0x0101010101010101u;
-    constexpr uint64_t kHighs = 0x8080808080808080u;
-    constexpr uint64_t kBelow = kOnes * (kCtrlZ + 1);
-    while (end - p >= 8) {
-      uint64_t word;
-      std::memcpy(&word, p, sizeof word);
-      const uint64_t low = (word - kBelow) & ~word & kHighs;
-      if (low == 0) {
-        p += 8;
-        continue;
-      }
-      const char* candidate = p + std::countr_zero(low) / 8;
-      if (*candidate == '\r' || *candidate == '\n' || *candidate == kCtrlZ) return candidate;
-      p = candidate + 1;  // a tab or another control byte inside the line
-    }
-  }
-  for (; p < end; ++p) {
-    const char c = *p;
-    if (c == '\r' || c == '\n' || c == kCtrlZ) return p;
-  }
-  return end;
 }
 
 // Reads one line, keeping its first `capacity` bytes and skipping the rest and
@@ -98,31 +80,53 @@ void ReadLine(TextReader& reader, std::string& line, size_t capacity);
 // Passes the rest of a line and its line end; a Ctrl-Z stays unread.
 void SkipLine(TextReader& reader);
 // A piece of the line being read: its bytes up to the line end or the end of
-// the block, whichever comes first.
+// the window, whichever comes first.
 struct LinePiece {
-  std::string_view bytes;  // a view of the buffer, good until the reader reads again
+  std::string_view bytes;  // a view of the window, good until the reader reads again
   bool last = false;       // the line and its line end are taken
 };
 // Reads the next piece of a line without a copy: a line that stands whole in
-// the buffer comes in one piece, a longer one in a piece for every block it
+// the window comes in one piece, a longer one in a piece for every block it
 // touches. A Ctrl-Z stays unread. An empty file reads as one empty line.
 LinePiece ReadLinePiece(TextReader& reader);
 
+// A text file being written. Its fields are the writer's own: use the functions.
 struct TextWriter {
   platform::FileHandle file;
-  Block buffer;  // kTextBufferSize bytes once the first text comes
-  size_t used = 0;
-  int error = 0;  // the first write failure; later writes are dropped
+  Block block;       // kTextBufferSize bytes once the first text comes
+  size_t used = 0;   // bytes of the block filled and not yet written
+  int error = 0;     // the first write failure; later writes are dropped
 };
 
-// Writes what the buffer holds. Returns 0 or the first write failure.
+// Creates the file as a replacement of `name` (platform::CreateReplacement).
+[[nodiscard]] int CreateWriter(platform::Disk& disk, std::string_view name, TextWriter& writer);
+// Writes what the block holds, then makes the replacement whole and hands it
+// over as `sealed` (platform::SealReplacement). Returns 0, or the first write
+// failure (`write_failed` set) or the seal's error; on a failure the
+// replacement is released.
+[[nodiscard]] int SealWriter(TextWriter& writer, platform::FileHandle& sealed, bool& write_failed);
+// The first write failure, 0 while there is none.
+inline int WriteError(const TextWriter& writer) { return writer.error; }
+
+// Writes what the block holds. Returns 0 or the first write failure.
 [[nodiscard]] int Flush(TextWriter& writer);
-// Appends text that does not fit the buffer's room: the buffer goes first.
+// Room for at least `need` bytes (at most kTextBufferSize): what the block
+// holds goes to the file first when less is left. Good until the next call.
+std::span<char> MakeRoom(TextWriter& writer, size_t need);
+// Room for at least `need` bytes, in the block as it stands when it has them.
+inline std::span<char> Room(TextWriter& writer, size_t need) {
+  if (writer.block.length - writer.used >= need && writer.block.length != 0)
+    return {writer.block.bytes.get() + writer.used, writer.block.length - writer.used};
+  return MakeRoom(writer, need);
+}
+// The first `n` bytes of the room are filled.
+inline void Commit(TextWriter& writer, size_t n) { writer.used += n; }
+// Appends text that does not fit the block's room: the block goes first.
 void PutLong(TextWriter& writer, std::string_view text);
-// Appends text; the buffer goes to the file whenever it fills.
+// Appends text; the block goes to the file whenever it fills.
 inline void Put(TextWriter& writer, std::string_view text) {
-  if (writer.used + text.size() < writer.buffer.size()) {
-    CopyBytes(writer.buffer.data() + writer.used, text.data(), text.size());
+  if (writer.used + text.size() < writer.block.length) {
+    CopyBytes(writer.block.bytes.get() + writer.used, text.data(), text.size());
     writer.used += text.size();
   } else {
     PutLong(writer, text);

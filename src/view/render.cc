@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "screen/colour_codes.h"
 #include "screen/colours.h"
 #include "screen/cp437.h"
 
@@ -11,13 +12,6 @@ constexpr uint8_t kCtrlZ = 0x1A;
 // @X00 keeps the attribute in force, @XFF brings the kept one back.
 constexpr int kSaveCode = 0x00;
 constexpr int kRestoreCode = 0xFF;
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 void AppendSgr(std::string& out, int attribute) {
   if (attribute == kStartAttribute) {
@@ -37,7 +31,6 @@ constexpr std::array<const char*, 16> kPcRgb = {
     "#000000", "#0000AA", "#00AA00", "#00AAAA", "#AA0000", "#AA00AA", "#AA5500", "#AAAAAA",
     "#555555", "#5555FF", "#55FF55", "#55FFFF", "#FF5555", "#FF55FF", "#FFFF55", "#FFFFFF",
 };
-constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 void AppendHtmlText(std::string& out, std::string_view text) {
   for (char c : text) {
@@ -63,11 +56,11 @@ void AppendHtmlGlyph(std::string& out, uint8_t byte) {
 
 void OpenSpan(std::string& out, int attribute) {
   out += "<span class=\"f";
-  out += kHexDigits[attribute & 0x0F];
+  out += HexDigitOf(attribute & 0x0F);
   // Black is the page's own background: no class needed.
   if ((attribute >> 4) != 0) {
     out += " b";
-    out += kHexDigits[attribute >> 4];
+    out += HexDigitOf(attribute >> 4);
   }
   out += "\">";
 }
@@ -113,9 +106,9 @@ void ReleaseHeld(ViewRender& render, OnRow& on_row) {
 template <typename OnRow>
 void Step(ViewRender& render, uint8_t byte, OnRow& on_row) {
   if (render.held_count > 0) {
-    const bool fits = render.held_count == 1 ? byte == 'X' : HexDigit(static_cast<char>(byte)) >= 0;
+    const bool fits = render.held_count == 1 ? colour_code::IsLetter(static_cast<char>(byte)) : HexValue(static_cast<char>(byte)) >= 0;
     if (fits && render.held_count == 3) {
-      ApplyCode(render, HexDigit(render.held[2]) * 16 + HexDigit(static_cast<char>(byte)));
+      ApplyCode(render, HexValue(render.held[2]) * 16 + HexValue(static_cast<char>(byte)));
       render.held_count = 0;
       return;
     }
@@ -137,8 +130,8 @@ void Step(ViewRender& render, uint8_t byte, OnRow& on_row) {
     render.after_cr = byte == '\r';
     return;
   }
-  if (byte == '@') {
-    render.held[0] = '@';
+  if (byte == colour_code::kStart) {
+    render.held[0] = colour_code::kStart;
     render.held_count = 1;
     return;
   }
@@ -285,14 +278,14 @@ std::string HtmlPageHead(std::string_view title) {
       " color: #AAAAAA; background: #000000; }\n";
   for (int colour = 0; colour < 16; ++colour) {
     out += ".f";
-    out += kHexDigits[colour];
+    out += HexDigitOf(colour);
     out += " { color: ";
     out += kPcRgb[static_cast<size_t>(colour)];
     out += "; }\n";
   }
   for (int colour = 1; colour < 16; ++colour) {
     out += ".b";
-    out += kHexDigits[colour];
+    out += HexDigitOf(colour);
     out += " { background: ";
     out += kPcRgb[static_cast<size_t>(colour)];
     out += "; }\n";

@@ -1,7 +1,6 @@
 #include "stages.h"
 
-#include "list/conference_list.h"
-#include "list/emptyday.h"
+#include "list/upload_list.h"
 
 namespace {
 Outcome Place(platform::FileHandle& list) {

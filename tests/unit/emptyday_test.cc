@@ -11,7 +11,7 @@
 #include "board.h"
 #include "checks.h"
 #include "expected_list.h"
-#include "list/emptyday.h"
+#include "screen/colour_codes.h"
 #include "platform/platform.h"
 #include "run/run.h"
 #include "settings/config.h"
@@ -42,7 +42,7 @@ TEST(StripCodes, TakesFourCharactersAtEveryAtSign) {
       {"@", ""},
       {"", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(StripCodes(c.text), c.visible) << "text: " << c.text;
+  for (const Case& c : cases) EXPECT_EQ(colour_code::StripCodes(c.text), c.visible) << "text: " << c.text;
 }
 
 struct ListDir {

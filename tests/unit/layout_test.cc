@@ -15,7 +15,7 @@
 #include "calls.h"
 #include "checks.h"
 #include "expected_list.h"
-#include "list/layout.h"
+#include "list/upload_list.h"
 #include "platform/platform.h"
 #include "run/run.h"
 #include "settings/config.h"

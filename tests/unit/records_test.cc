@@ -10,7 +10,7 @@
 
 #include "stages.h"
 #include "list/records.h"
-#include "list/layout.h"
+#include "list/upload_list.h"
 #include "expected_list.h"
 #include "platform/platform.h"
 #include "settings/config.h"
@@ -167,22 +167,23 @@ TEST(MakeEntry, DisarmsAtEveryPlaceOfTheWords) {
 }
 
 // A name as the list stage writes it, cut from the read buffer with bytes
-// after it (16 at a time where SSE2 is there), and by words: every byte value
-// at every place of names of 1 to 20 characters shows as the tests' model says.
+// after it that may be read (16 at a time where SSE2 is there), and with
+// none: every byte value at every place of names of 1 to 40 characters
+// shows as the tests' model says.
 TEST(PutShownName, EveryByteAtEveryPlaceAsTheModelShowsIt) {
   for (int byte = 0; byte < 256; ++byte) {
-    for (size_t length = 1; length <= 20; ++length) {
+    for (size_t length = 1; length <= 40; ++length) {
       for (size_t at = 0; at < length; ++at) {
         std::string line(length, "azAZ`{@x"[(at + length) % 8]);
         line[at] = static_cast<char>(byte);
         const std::string model = InCell(line);
         line += "X1F\r\nC:\\UP\\NEXT";  // what follows in the buffer
-        char shown[64];
-        const UploadName name{std::string_view(line).substr(0, length), true};
-        char* end = PutShownName(shown, name);
-        ASSERT_EQ(std::string(shown, static_cast<size_t>(end - shown)), model) << "byte " << byte << " at " << at << " of " << length;
-        end = PutShownNameByWords(shown, name.bytes);
-        ASSERT_EQ(std::string(shown, static_cast<size_t>(end - shown)), model) << "by words: byte " << byte << " at " << at << " of " << length;
+        for (const size_t readable : {line.size(), length}) {
+          char shown[64 + kShownNameSlack];
+          const char* const end = PutShownName(shown, std::string_view(line).substr(0, length), readable);
+          ASSERT_EQ(std::string(shown, static_cast<size_t>(end - shown)), model)
+              << "byte " << byte << " at " << at << " of " << length << ", " << readable << " readable";
+        }
       }
     }
   }
@@ -386,7 +387,7 @@ TEST(ReadingPass, TheNameOfALineAcrossReadBlocks) {
 
 // A line of 10 MB is read through the block buffer: what is kept of it never
 // grows beyond the name's 255 characters and a drive.
-TEST(ReadName, ATenMegabyteLineIsNeverHeldWhole) {
+TEST(ReadUploadName, ATenMegabyteLineIsNeverHeldWhole) {
   TempDir dir;
   for (const std::string& line : {"C:\\" + std::string(10'000'000, 'x') + "\\TENMEG.ZIP",
                                   "C:" + std::string(10'000'000, 'x') + "TENMEG.ZIP"}) {
@@ -395,10 +396,12 @@ TEST(ReadName, ATenMegabyteLineIsNeverHeldWhole) {
     TextReader reader;
     ASSERT_EQ(OpenReader(disk, dir / "FILES.3", reader), platform::kOk);
     std::string scratch;
-    const std::string first(ReadName(reader, scratch));
-    EXPECT_EQ(first, line[2] == '\\' ? "TENMEG.ZIP" : std::string(255, 'x'));
+    UploadName name;
+    ASSERT_TRUE(ReadUploadName(reader, scratch, name));
+    EXPECT_EQ(std::string(name.bytes), line[2] == '\\' ? "TENMEG.ZIP" : std::string(255, 'x'));
     EXPECT_LE(scratch.capacity(), 4 * kNameCapacity);
-    EXPECT_EQ(ReadName(reader, scratch), "B.ZIP");
+    ASSERT_TRUE(ReadUploadName(reader, scratch, name));
+    EXPECT_EQ(name.bytes, "B.ZIP");
     EXPECT_LE(scratch.capacity(), 4 * kNameCapacity);
   }
 }
@@ -420,114 +423,3 @@ TEST(ReadingPass, WithoutAFilesListTheEmptyDayIsWritten) {
 }
 
 }  // namespace
-
-namespace {
-
-// What one run of plain cells left: the reader's and writer's places, the
-// row, the last name and the bytes written.
-struct PlainOutcome {
-  size_t pos = 0, used = 0;
-  int column = 0;
-  size_t last_name = 0;
-  uint64_t placed = 0;
-  std::string written;
-  bool operator==(const PlainOutcome&) const = default;
-};
-
-// The usual colours, with the row's own codes too.
-Config PlainColours() {
-  Config config = UsualColours();
-  config.Klor2 = "@X09";
-  config.Klor4 = "@X01";
-  return config;
-}
-
-PlainOutcome RunPlainCells(const std::string& files_text, size_t pos, int column, size_t used, Vectors vectors) {
-  const Config config = PlainColours();
-  TextReader files;
-  Allocate(files.buffer, files_text.size());
-  std::memcpy(files.buffer.data(), files_text.data(), files_text.size());
-  files.len = files_text.size();
-  files.pos = pos;
-  files.started = files.end = true;
-  ListBox box;
-  FrameBox(config, box);
-  box.started = true;
-  box.column = column;
-  Allocate(box.writer.buffer, kTextBufferSize);
-  box.writer.used = used;
-  PlainOutcome o;
-  o.placed = PutPlainCells(files, box, vectors);
-  o.pos = files.pos;
-  o.used = box.writer.used;
-  o.column = box.column;
-  o.last_name = box.last_name;
-  o.written.assign(box.writer.buffer.data() + used, box.writer.used - used);
-  return o;
-}
-
-}  // namespace
-
-// The cells of plain upload lines go straight from the read buffer into the
-// writer's, both ways of vectors alike: each cell as its line's model shows
-// it, in its place of the row, up to the first line of another kind, the
-// last bytes of the read buffer or the end of the writer's room, from every
-// line start and every place in a row.
-TEST(PutPlainCells, BothWaysWriteTheModelsCellsUpToTheFirstLineOfAnotherKind) {
-  const std::vector<std::string> kinds = {
-      "C:\\PCB\\UPLOAD\\GAME.ZIP\r\n", "C:\\UP\\name.zip\n", "C:\\UP\\SHORT\r", "C:\\UP\\A@X1F.ZIP\r\n",
-      "C:\\UP\\A@x1fB.ZIP\r\n",        "C:/UP/ABCDEFGHIJKLMNOPQRSTU\r\n",          "C:\\UP\\\x7F\x01\xE1.ZIP\r\n",
-      "GAME.ZIP\r\n",                  "C:GAME.ZIP\r\n",   "C:\\UP\\TAB\tNAME\r\n",  "C:\\UP\\\r\n",
-      "C:\\UP\\BLANK \r\n",            "\r\n",             " \r\n",                 "C:\\" + std::string(40, 'L') + "\\X\r\n",
-      "C:\\UP\\Z\x1A",                 "C:\\UP\\ONE.ZIP\n\r",
-  };
-  // Every kind after plain lines, and behind every other kind.
-  std::string text;
-  for (size_t i = 0; i < kinds.size(); ++i)
-    for (size_t j = 0; j < kinds.size(); ++j) text += "C:\\UP\\P" + std::to_string(i) + ".ZIP\r\n" + kinds[i] + kinds[j];
-  text += std::string(64, 'x');
-
-  ListBox frames;
-  FrameBox(PlainColours(), frames);
-  auto piece = [](const FramePiece& p) { return std::string(p.bytes, p.size); };
-
-  size_t stops = 0;
-  for (size_t start = 0; start < text.size();) {
-    for (int column = 0; column < 4; ++column) {
-      // Room for many cells, and the writer's room ending after one or two.
-      for (const size_t used : {size_t{0}, kTextBufferSize - frames.most - 1, kTextBufferSize - frames.most - 80}) {
-        SCOPED_TRACE(testing::Message() << "from byte " << start << ", column " << column << ", used " << used);
-        const PlainOutcome narrow = RunPlainCells(text, start, column, used, Vectors::kNarrow);
-        if (HasWideVectors()) {
-          EXPECT_TRUE(RunPlainCells(text, start, column, used, Vectors::kWide) == narrow) << "the 32-byte way differs";
-        }
-        // The lines taken, each as its model's cell.
-        std::string expected;
-        size_t last_cell = 0;  // where the last cell starts in `expected`
-        int cell = column;
-        size_t at = start;
-        while (at < narrow.pos) {
-          const size_t end = text.find_first_of("\r\n", at);
-          const std::string bare(ExtractName(std::string_view(text).substr(at, end - at)));
-          ++cell;
-          last_cell = expected.size();
-          expected += piece(frames.open[cell]) + InCell(bare) + piece(frames.close[cell]);
-          if (cell == 4) cell = 0;
-          at = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-        }
-        EXPECT_EQ(at, narrow.pos) << "stopped inside a line";
-        EXPECT_EQ(narrow.written, expected);
-        EXPECT_EQ(narrow.column, cell);
-        // Every cell started where the room for the longest one was left.
-        if (narrow.placed > 0) {
-          EXPECT_LT(used + last_cell, kTextBufferSize - frames.most);
-        }
-        if (narrow.pos == start) ++stops;
-      }
-    }
-    const size_t end = text.find_first_of("\r\n\x1A", start);
-    if (end == std::string::npos) break;
-    start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-  }
-  EXPECT_GT(stops, 0u);
-}

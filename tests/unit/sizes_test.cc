@@ -30,24 +30,12 @@ struct Summed {
   SizeTotal total;
 };
 
-Summed SumBy(const std::string& path, Vectors vectors) {
+Summed Sum(const std::string& path) {
   TestDisk disk;
   Summed summed;
-  const Outcome end = ReadSizeTotal(disk, path, summed.total, vectors);
+  const Outcome end = ReadSizeTotal(disk, path, summed.total);
   summed.error = end ? end->exit_code : 0;
   return summed;
-}
-
-// The sum the 16-byte way, and the 32-byte way where this processor has it:
-// the two must agree on every file.
-Summed Sum(const std::string& path) {
-  const Summed narrow = SumBy(path, Vectors::kNarrow);
-  if (HasWideVectors()) {
-    const Summed wide = SumBy(path, Vectors::kWide);
-    EXPECT_EQ(wide.total, narrow.total) << "the 32-byte way differs";
-    EXPECT_EQ(wide.error, narrow.error) << "the 32-byte way differs";
-  }
-  return narrow;
 }
 
 constexpr uint64_t kAllOnes = ~uint64_t{0};
@@ -309,7 +297,7 @@ TEST(ReadSizeTotal, AFailedReadInsideTheFileIs100) {
     }
     return ::read(fd, buffer, size);
   };
-  const Summed summed = SumBy(dir / "SIZE.3", BestVectors());  // once: the reads are counted
+  const Summed summed = Sum(dir / "SIZE.3");  // once: the reads are counted
   EXPECT_EQ(reads, 2);
   EXPECT_EQ(summed.error, platform::kReadFault);
 }
@@ -335,7 +323,7 @@ TEST(ReadSizeTotal, AFailedReadEndsTheReadingWith100) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Interposer fail(FailReadsOf("SIZE.3", c.error, c.first_failed, 1));
-    const Summed summed = SumBy(dir / "SIZE.3", BestVectors());  // once: the reads are counted
+    const Summed summed = Sum(dir / "SIZE.3");  // once: the reads are counted
     EXPECT_EQ(summed.error, c.result);
     if (c.result == platform::kOk) {
       EXPECT_EQ(summed.total, TotalOf(c.total));

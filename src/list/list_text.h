@@ -1,0 +1,109 @@
+// The text of the list file UPLOADS.<n>: the title line, the box of uploads
+// four to a row with its rules, the credit and the total line, in CP437 with
+// the board's colour codes. Nothing here reads or writes a file.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "list/records.h"
+#include "screen/colour_codes.h"
+#include "settings/config.h"
+
+inline constexpr std::string_view kLineEnd = "\r\n";
+// Box ends: the list's corners, and the plain rule of the empty-day box.
+inline constexpr std::string_view kTopLeft = "\xDA";
+inline constexpr std::string_view kTopRight = "\xBF";
+inline constexpr std::string_view kBottomLeft = "\xC0";
+inline constexpr std::string_view kBottomRight = "\xD9";
+inline constexpr std::string_view kPlainEnd = "\xC4";
+
+// The box's geometry in visible columns; the colour codes take none.
+inline constexpr size_t kRuleFill = 67;           // the top rule's "═" between its two "─"
+inline constexpr size_t kCreditFill = 51;         // the lower rule's "═" in front of the credit
+inline constexpr size_t kRowStartColumns = 4;     // "│ » "
+inline constexpr size_t kSeparatorColumns = 3;    // " φ "
+inline constexpr size_t kRowEndColumns = 2;       // " │"
+inline constexpr size_t kCellsPerRow = 4;
+inline constexpr size_t kBoxColumns = 1 + 1 + kRuleFill + 1 + 1;  // corner, "─", fill, "─", corner
+// A cell of a 12-character name: "[", the name, "]".
+inline constexpr size_t kCellColumns = 1 + kNameWidth + 1;
+static_assert(kRowStartColumns + kCellsPerRow * kCellColumns + (kCellsPerRow - 1) * kSeparatorColumns +
+                  kRowEndColumns == kBoxColumns,
+              "a full row of 12-character names is as wide as the rules");
+// The characters of a cell's colour codes (Klor1, Klor3, Klor1), as the
+// completion of a last row assumes them: four characters each.
+inline constexpr size_t kCellCodes = 3 * colour_code::kLength;
+// A last row of c cells is completed as if each were as long as its last,
+// E characters with its codes: it is taken to end at c * E less
+// kCompletionStep for every cell after the first, and blanks fill it to
+// kCompletionEnd. With four-character codes that is the box's width.
+inline constexpr size_t kCompletionEnd = kBoxColumns - kRowEndColumns - kRowStartColumns + kCellCodes;
+inline constexpr size_t kCompletionStep = kCellCodes - kSeparatorColumns;
+
+// The pieces of the file, each without its line end.
+std::string TitleLine(const Config& config);
+std::string TopRule(const Config& config, std::string_view left, std::string_view right);
+std::string CreditRule(const Config& config, std::string_view left, std::string_view right);
+std::string RowStart(const Config& config);
+std::string CellSeparator(const Config& config);
+std::string RowEnd(const Config& config);
+std::string TotalLine(const Config& config, std::string_view size_text);
+
+// A piece of a cell's frame. One of up to 32 bytes is held in place, zeros
+// after it, so that one copy of 32 bytes writes it whatever its length.
+struct FramePiece {
+  char bytes[32] = {};  // a short piece and zeros up to 32 bytes
+  size_t size = 0;      // the piece's length
+  std::string text;     // the piece, when it is longer than 32 bytes
+};
+// Writes a piece of up to 32 bytes at `out`, and zeros past its end up to
+// 32 bytes from `out`. Returns the end of the piece.
+[[gnu::always_inline]] inline char* PutShortPiece(char* out, const FramePiece& piece) {
+  std::memcpy(out, piece.bytes, sizeof piece.bytes);
+  return out + piece.size;
+}
+// Writes a piece of any length at `out`, as PutShortPiece does a short one.
+[[gnu::always_inline]] inline char* PutPiece(char* out, const FramePiece& piece) {
+  if (piece.size <= sizeof piece.bytes) return PutShortPiece(out, piece);
+  std::memcpy(out, piece.text.data(), piece.size);
+  return out + piece.size;
+}
+
+// What stands around the name of a cell in one place of a row.
+struct CellFrame {
+  FramePiece open;   // the row start or the separator, then Klor1 "[" Klor3
+  FramePiece close;  // Klor1 "]", and in the last place the row end and CR LF
+};
+
+// The frame of the box.
+struct BoxFrame {
+  CellFrame cells[kCellsPerRow];  // by place in the row, 0 to 3
+  size_t cell_codes = 0;  // a cell's characters besides its name: Klor1 "[" Klor3, Klor1 "]"
+  size_t widest = 0;      // the most CellRoom can ask for, a name of 255 characters
+  bool short_pieces = false;  // every piece is of up to 32 bytes
+  std::string row_end;    // RowEnd
+};
+
+// Makes the frame of the box from the colours.
+BoxFrame FrameBox(const Config& config);
+// The room that PutCell needs for a name of `name_size` characters in the
+// place `cell` frames.
+inline size_t CellRoom(const CellFrame& cell, size_t name_size) {
+  return cell.open.size + ShownWidth(name_size) + cell.close.size + sizeof(FramePiece::bytes);
+}
+// Writes the cell of a bare name in its place of the row, with the row's
+// start or its end where the place has them; `readable` as PutShownName has
+// it. Returns the end of what it wrote.
+[[gnu::always_inline]] inline char* PutCell(char* out, const CellFrame& cell, std::string_view name, size_t readable) {
+  out = PutPiece(out, cell.open);
+  out = PutShownName(out, name, readable);
+  return PutPiece(out, cell.close);
+}
+// What ends a last row of `cells` (1 to 3) cells whose last name has
+// `last_name` characters: the blanks of the completion, the row end, CR LF.
+// The completion's end is a plain number: a cell too long for the row gets
+// no blanks.
+std::string LastRowEnd(const BoxFrame& frame, size_t cells, size_t last_name);

@@ -1,0 +1,221 @@
+#include "list/upload_list.h"
+
+#include <cstring>
+#include <string>
+
+#include "list/records.h"
+#include "list/sizes.h"
+#include "screen/colour_codes.h"
+#include "util/scan.h"
+
+namespace {
+
+// A block is looked at while sixteen bytes more may be read behind it: the
+// byte after every line end, and sixteen bytes from every name's start.
+constexpr ptrdiff_t kReach = kBlockBytes + 16;
+// The last lines of an input are taken from a copy of up to this many bytes.
+constexpr ptrdiff_t kTailCopy = 8 * kBlockBytes;
+
+// Where a run of cells stands in its output.
+struct RunState {
+  char* out;                 // the end of what is written
+  const char* out_limit;     // a cell may start up to here: BoxFrame::widest before the output's end
+  const CellFrame* cells;    // the frame's places
+  const CellFrame* cell;     // the place of the next cell
+  uint64_t placed = 0;
+  size_t last_name = 0;
+  bool out_of_reach = false; // the walk stopped where too little of the input was left to look at
+};
+
+// Places the cells of the plain lines from `line`, a block at a time while
+// kReach bytes from the block may be read before `readable`, the lines
+// ending before `end`. Returns the start of the first line not taken.
+const char* WalkPlainLines(const char* line, const char* end, const char* readable, RunState& state) {
+  RunState s = state;  // in registers while the lines go by
+  s.out_of_reach = true;
+  auto stop_at = [&state, &s](const char* line_not_taken) {
+    state = s;
+    return line_not_taken;
+  };
+  const char* block = line;
+  if (readable - block < kReach || block >= end) return stop_at(line);
+  const char* name_start = line;
+  LineBits bits = LineBitsAt(block);
+  for (;;) {
+    const int at = FirstStop(block, bits.low);
+    if (at == kBlockBytes) {  // the line goes on past the block
+      name_start = AfterLastSeparator(block, bits.separators, name_start);
+      block += kBlockBytes;
+      if (readable - block < kReach || block >= end) return stop_at(line);
+      bits = LineBitsAt(block);
+      continue;
+    }
+    name_start = AfterLastSeparator(block, bits.separators & ((uint64_t{1} << at) - 1), name_start);
+    const char* const stop = block + at;
+    // A plain line: a separator in front of its name, a name of 1 to 255
+    // characters whose last is above the blank, CR LF, LF or CR behind it,
+    // but not a CR last in the input, whose LF may come in the next block.
+    const auto length = static_cast<size_t>(stop - name_start);
+    uint16_t two;  // the byte after a stop may always be read
+    std::memcpy(&two, stop, sizeof two);
+    const char* next = stop + 2;
+    if (two != ('\r' | '\n' << 8)) next = *stop == '\n' || (*stop == '\r' && stop + 1 != end) ? stop + 1 : nullptr;
+    if (next == nullptr || name_start == line || length - 1 >= kNameCapacity ||
+        static_cast<unsigned char>(stop[-1]) <= 0x20 || s.out > s.out_limit) {
+      s.out_of_reach = false;
+      return stop_at(line);
+    }
+    s.out = PutShortPiece(s.out, s.cell->open);
+    s.out = PutShownName(s.out, {name_start, length}, 16);
+    s.out = PutShortPiece(s.out, s.cell->close);
+    if (++s.cell == s.cells + kCellsPerRow) s.cell = s.cells;
+    ++s.placed;
+    s.last_name = length;
+    line = name_start = next;
+    if (const ptrdiff_t offset = next - block; offset < kBlockBytes) {
+      const uint64_t rest = ~uint64_t{0} << offset;
+      bits.low &= rest;
+      bits.separators &= rest;
+    } else {
+      block = next;
+      if (readable - block < kReach || block >= end) return stop_at(line);
+      bits = LineBitsAt(block);
+    }
+  }
+}
+
+}  // namespace
+
+CellRun PutCellRun(std::string_view input, std::span<char> output, const BoxFrame& frame, size_t column) {
+  if (!frame.short_pieces || output.size() < frame.widest || input.empty()) return {0, 0, 0, column, 0};
+  const char* const begin = input.data();
+  const char* const end = begin + input.size();
+  RunState s{output.data(), output.data() + (output.size() - frame.widest), frame.cells, frame.cells + column};
+  const char* line = WalkPlainLines(begin, end, end, s);
+  // The last lines from a copy with zeros behind it, which are neither a
+  // stop nor a separator: the same rule, read within bounds.
+  if (s.out_of_reach && end - line <= kTailCopy) {
+    char tail[kTailCopy + kReach] = {};
+    const auto left = static_cast<size_t>(end - line);
+    std::memcpy(tail, line, left);
+    line += WalkPlainLines(tail, tail + left, tail + sizeof tail, s) - tail;
+  }
+  return {static_cast<size_t>(line - begin), static_cast<size_t>(s.out - output.data()), s.placed,
+          static_cast<size_t>(s.cell - s.cells), s.last_name};
+}
+
+namespace {
+
+// Creates the list under a temporary name and writes the title line and the
+// empty line after it; a failure ends the run.
+Outcome StartList(platform::Disk& disk, const Config& config, std::string_view conference_text, TextWriter& writer) {
+  if (const int err = CreateWriter(disk, "UPLOADS." + std::string(conference_text), writer); err != platform::kOk)
+    return RuntimeError(err, site::kListCreate);
+  Put(writer, TitleLine(config));
+  Put(writer, kLineEnd);
+  Put(writer, kLineEnd);
+  return std::nullopt;
+}
+
+// Makes the list whole and hands it over, sealed; any failure of a write or
+// the flush ends the run and leaves no partial list.
+Outcome SealList(TextWriter& writer, platform::FileHandle& list) {
+  bool write_failed = false;
+  if (const int err = SealWriter(writer, list, write_failed); err != platform::kOk)
+    return RuntimeError(err, write_failed ? site::kListWrite : site::kListClose);
+  return std::nullopt;
+}
+
+// The open row of the box as cells are placed in it.
+struct Row {
+  size_t column = 0;     // cells on it, 0 to 3
+  size_t last_name = 0;  // the length of the last cell's bare name
+};
+
+void PlaceCell(TextWriter& writer, const BoxFrame& frame, Row& row, const UploadName& name) {
+  const std::span<char> room = Room(writer, frame.widest);
+  const char* const end = PutCell(room.data(), frame.cells[row.column], name.bytes, name.readable);
+  Commit(writer, static_cast<size_t>(end - room.data()));
+  row.column = (row.column + 1) % kCellsPerRow;
+  row.last_name = name.bytes.size();
+}
+
+}  // namespace
+
+Outcome WriteUploadList(platform::Disk& disk, const Config& config, std::string_view conference_text,
+                        TextReader& files, uint64_t& entries, platform::FileHandle& list) {
+  entries = 0;
+  std::string scratch;
+  UploadName name;
+  const bool any = ReadUploadName(files, scratch, name);
+  if (ReadError(files) != 0) return RuntimeError(ReadError(files), site::kFilesRead);
+  if (!any) {
+    CloseReader(files);
+    return std::nullopt;
+  }
+
+  TextWriter writer;
+  if (auto end = StartList(disk, config, conference_text, writer)) return end;
+  Put(writer, TopRule(config, kTopLeft, kTopRight));
+  Put(writer, kLineEnd);
+  const BoxFrame frame = FrameBox(config);
+  Row row;
+  uint64_t listed = 0;
+  do {
+    PlaceCell(writer, frame, row, name);
+    ++listed;
+    // What follows whole in the window goes straight into the writer's room.
+    for (;;) {
+      const CellRun run = PutCellRun(Window(files), Room(writer, frame.widest), frame, row.column);
+      Consume(files, run.consumed);
+      Commit(writer, run.written);
+      if (run.placed == 0) break;
+      listed += run.placed;
+      row = {run.column, run.last_name};
+    }
+    if (WriteError(writer) != 0) return RuntimeError(WriteError(writer), site::kListWrite);
+  } while (ReadUploadName(files, scratch, name));
+  if (ReadError(files) != 0) return RuntimeError(ReadError(files), site::kFilesRead);
+  CloseReader(files);
+  entries = listed;
+
+  SizeTotal total;
+  if (auto end = ReadSizeTotal(disk, "SIZE." + std::string(conference_text), total)) return end;
+  if (row.column != 0) Put(writer, LastRowEnd(frame, row.column, row.last_name));
+  Put(writer, CreditRule(config, kBottomLeft, kBottomRight));
+  Put(writer, kLineEnd);
+  Put(writer, kLineEnd);
+  Put(writer, TotalLine(config, SizeText(total)));
+  Put(writer, kLineEnd);
+  return SealList(writer, list);
+}
+
+Outcome WriteEmptyDayList(platform::Disk& disk, const Config& config, std::string_view conference_text,
+                          platform::FileHandle& list) {
+  TextWriter writer;
+  if (auto end = StartList(disk, config, conference_text, writer)) return end;
+  // Centred on the width the longest text a setting holds would take.
+  const size_t visible = colour_code::StripCodes(config.NoUploadsText).size();
+  const size_t indent = visible < kSettingCapacity ? (kSettingCapacity - visible) / 2 : 0;
+  Put(writer, TopRule(config, kPlainEnd, kPlainEnd));
+  Put(writer, kLineEnd);
+  Put(writer, std::string(indent, ' '));
+  Put(writer, config.NoUploadsText);
+  Put(writer, kLineEnd);
+  Put(writer, CreditRule(config, kPlainEnd, kPlainEnd));
+  Put(writer, kLineEnd);
+  return SealList(writer, list);
+}
+
+Outcome WriteConferenceList(platform::Disk& disk, const Config& config, std::string_view conference_text,
+                            uint64_t& entries, platform::FileHandle& list) {
+  entries = 0;
+  TextReader files;
+  const int err = OpenInputReader(disk, "FILES." + std::string(conference_text), files);
+  if (err != platform::kOk && err != platform::kFileNotFound) return RuntimeError(err, site::kFilesOpen);
+  if (err == platform::kOk) {
+    if (auto end = WriteUploadList(disk, config, conference_text, files, entries, list)) return end;
+    if (entries > 0) return std::nullopt;
+  }
+  return WriteEmptyDayList(disk, config, conference_text, list);
+}

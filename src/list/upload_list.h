@@ -1,0 +1,53 @@
+// The list stage: one conference's new UPLOADS.<n>, the list of its uploads
+// read from FILES.<n> with the total of SIZE.<n>, or the empty day.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "list/list_text.h"
+#include "platform/platform.h"
+#include "settings/config.h"
+#include "util/ending.h"
+#include "util/textio.h"
+
+// Opens FILES.<n> once and writes the new UPLOADS.<n> from it, sealed as
+// `list` for the run to put in place: the list of its uploads, or the
+// empty-day list when no FILES.<n> stands there (see platform::OpenInput) or
+// it holds no upload. `entries` is the number of uploads listed. A FILES.<n>
+// this user may not read ends the run, as does any failed step of the lists.
+[[nodiscard]] Outcome WriteConferenceList(platform::Disk& disk, const Config& config, std::string_view conference_text,
+                                          uint64_t& entries, platform::FileHandle& list);
+
+// The list of the uploads of FILES.<n>, opened as `files`, with the total of
+// SIZE.<n>, sealed as `list`. `entries` is the number of files listed; with
+// none, nothing is created and SIZE.<n> is not read. A failed read of either,
+// or a SIZE.<n> refused by platform::OpenInput, ends the run; a missing
+// SIZE.<n> sums to 0.
+[[nodiscard]] Outcome WriteUploadList(platform::Disk& disk, const Config& config, std::string_view conference_text,
+                                      TextReader& files, uint64_t& entries, platform::FileHandle& list);
+
+// The empty-day list: the title and a small box with the no-uploads text,
+// sealed as `list`.
+[[nodiscard]] Outcome WriteEmptyDayList(platform::Disk& disk, const Config& config, std::string_view conference_text,
+                                        platform::FileHandle& list);
+
+// What PutCellRun did.
+struct CellRun {
+  size_t consumed = 0;   // bytes of the input taken: whole lines with their line ends
+  size_t written = 0;    // bytes of the output filled
+  uint64_t placed = 0;   // cells placed
+  size_t column = 0;     // cells on the open row afterwards, 0 to 3
+  size_t last_name = 0;  // the length of the last placed cell's bare name, when one was placed
+};
+// The cells of the plain upload lines at the start of `input`, as the board
+// writes them, written into `output` from place `column` (0 to 3) of the
+// open row on: a separator in front of the name, a name of up to 255
+// characters whose last is above the blank, a CR LF, LF or CR behind it. It
+// stops at the first line of another kind, the last bytes of the input, or
+// an output with too little room for a cell (BoxFrame::widest), and leaves
+// the rest to ReadUploadName; with a piece of the frame longer than 32
+// bytes it takes no line at all.
+CellRun PutCellRun(std::string_view input, std::span<char> output, const BoxFrame& frame, size_t column);
