@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "list/conference_files.h"
 #include "list/sizes.h"
 
 namespace {
@@ -53,7 +54,7 @@ std::string TotalLine(const Config& c, std::string_view size_text) {
 
 Outcome WriteListHeader(platform::Disk& disk, const Config& config, std::string_view conference_text,
                         TextWriter& writer) {
-  const std::string name = "UPLOADS." + std::string(conference_text);
+  const std::string name = ListName(conference_text);
   if (const int err = platform::CreateReplacement(disk, name, writer.file); err != platform::kOk)
     return RuntimeError(err, site::kListCreate);
   Put(writer, TitleLine(config));
@@ -164,7 +165,7 @@ Outcome WriteUploadList(platform::Disk& disk, const Config& config, std::string_
   if (listed == 0) return std::nullopt;
 
   SizeTotal total;
-  if (auto end = ReadSizeTotal(disk, "SIZE." + std::string(conference_text), total)) return end;
+  if (auto end = ReadSizeTotal(disk, SizeName(conference_text), total)) return end;
   const std::string size_text = SizeText(total);
   if (box.column != 0) CompleteRow(box);
   Put(box.writer, CreditRule(config, kBottomLeft, kBottomRight));

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "list/conference_files.h"
+#include "platform/dos_names.h"
 #include "util/number.h"
 
 ConferenceCheck CheckConference(std::string_view argument, const BoardInfo& board) {
@@ -29,13 +31,6 @@ bool Conference(std::string_view text, const BoardInfo& board, int32_t& number) 
   return check.accepted;
 }
 
-bool IsAll(std::string_view argument) {
-  if (argument.size() != 3) return false;
-  for (size_t i = 0; i < 3; ++i)
-    if ((argument[i] & ~0x20) != "ALL"[i]) return false;
-  return true;
-}
-
 // Where a range splits: the first "-" behind the piece's first byte that is no blank.
 size_t RangeDash(std::string_view piece) {
   const size_t first = piece.find_first_not_of(' ');
@@ -44,26 +39,9 @@ size_t RangeDash(std::string_view piece) {
 
 }  // namespace
 
-bool NumberedName(std::string_view name, std::string_view stem, int64_t& number) {
-  if (name.size() <= stem.size() || name.size() > stem.size() + 10) return false;
-  for (size_t i = 0; i < stem.size(); ++i) {
-    char c = name[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    if (c != stem[i]) return false;
-  }
-  const std::string_view digits = name.substr(stem.size());
-  if (digits.size() > 1 && digits[0] == '0') return false;
-  number = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return false;
-    number = number * 10 + (c - '0');
-  }
-  return true;
-}
-
 ConferenceSelection SelectConferences(std::string_view argument, const BoardInfo& board) {
   ConferenceSelection selection;
-  if (IsAll(argument)) {
+  if (platform::dos::SameIgnoringCase(argument, "ALL")) {
     selection.accepted = selection.all = true;
     return selection;
   }
@@ -109,7 +87,7 @@ Outcome ListedConferences(platform::Disk& disk, int32_t high_conference, std::ve
     return RuntimeError(err, site::kSweepList);
   for (const std::string& name : names) {
     int64_t number = 0;
-    if (!NumberedName(name, "FILES.", number) || number > high_conference) continue;
+    if (!NumberedName(name, kFilesStem, number) || number > high_conference) continue;
     const platform::Standing standing = platform::Look(disk, name);
     if (standing == platform::Standing::kFile || standing == platform::Standing::kReadOnlyFile)
       numbers.push_back(static_cast<int32_t>(number));
@@ -117,9 +95,4 @@ Outcome ListedConferences(platform::Disk& disk, int32_t high_conference, std::ve
   std::sort(numbers.begin(), numbers.end());
   numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
   return std::nullopt;
-}
-
-std::string ConferenceText(int32_t conference) {
-  char digits[24];
-  return std::string(DecimalText(conference, digits));
 }

@@ -38,11 +38,3 @@ ConferenceSelection SelectConferences(std::string_view argument, const BoardInfo
 // file, in any case of its name), ascending, from one listing of the list
 // directory, whatever the highest.
 [[nodiscard]] Outcome ListedConferences(platform::Disk& disk, int32_t high_conference, std::vector<int32_t>& numbers);
-
-// The conference number of a work or list file's name: `stem` in any case and
-// the decimal text of a number from 0 on, as the names are formed (no zeros
-// in front); false for any other name.
-bool NumberedName(std::string_view name, std::string_view stem, int64_t& number);
-
-// The decimal text of a conference number, the extension of its file names.
-std::string ConferenceText(int32_t conference);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <new>
 
+#include "list/conference_files.h"
 #include "list/conference_list.h"
 #include "run/conferences.h"
 #include "run/status.h"

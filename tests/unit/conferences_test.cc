@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "list/conference_files.h"
+
 namespace {
 
 TEST(SelectConferences, ListsRangesAndAllOfTheBoard) {
