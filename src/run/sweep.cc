@@ -25,7 +25,7 @@ Outcome DeleteIfExists(platform::Disk& disk, std::string_view name) {
   return EraseList(disk, name);
 }
 
-Outcome SweepOldLists(platform::Disk& disk, int32_t high_conference, const std::vector<int32_t>& kept,
+Outcome SweepOldLists(platform::Disk& disk, int32_t high_conference, const ConferenceSelection& kept,
                       OldLists& kept_lists) {
   kept_lists.clear();
   if (high_conference < 0) return std::nullopt;
@@ -38,7 +38,7 @@ Outcome SweepOldLists(platform::Disk& disk, int32_t high_conference, const std::
   for (std::string& name : names) {
     int64_t number = 0;
     if (!NumberedName(name, kListStem, number) || number > high_conference) continue;
-    const bool keep = std::binary_search(kept.begin(), kept.end(), number);
+    const bool keep = Selected(kept, number);
     (keep ? kept_lists : lists).emplace_back(number, std::move(name));
   }
   // Nothing goes unless everything may: an erase or a replacement that the
