@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "list/conference_files.h"
 #include "list/records.h"
 #include "list/sizes.h"
 #include "screen/colour_codes.h"
@@ -109,7 +110,7 @@ namespace {
 // Creates the list under a temporary name and writes the title line and the
 // empty line after it; a failure ends the run.
 Outcome StartList(platform::Disk& disk, const Config& config, std::string_view conference_text, TextWriter& writer) {
-  if (const int err = CreateWriter(disk, "UPLOADS." + std::string(conference_text), writer); err != platform::kOk)
+  if (const int err = CreateWriter(disk, ListName(conference_text), writer); err != platform::kOk)
     return RuntimeError(err, site::kListCreate);
   Put(writer, TitleLine(config));
   Put(writer, kLineEnd);
@@ -180,7 +181,7 @@ Outcome WriteUploadList(platform::Disk& disk, const Config& config, std::string_
   entries = listed;
 
   SizeTotal total;
-  if (auto end = ReadSizeTotal(disk, "SIZE." + std::string(conference_text), total)) return end;
+  if (auto end = ReadSizeTotal(disk, SizeName(conference_text), total)) return end;
   if (row.column != 0) Put(writer, LastRowEnd(frame, row.column, row.last_name));
   Put(writer, CreditRule(config, kBottomLeft, kBottomRight));
   Put(writer, kLineEnd);
@@ -211,7 +212,7 @@ Outcome WriteConferenceList(platform::Disk& disk, const Config& config, std::str
                             uint64_t& entries, platform::FileHandle& list) {
   entries = 0;
   TextReader files;
-  const int err = OpenInputReader(disk, "FILES." + std::string(conference_text), files);
+  const int err = OpenInputReader(disk, FilesName(conference_text), files);
   if (err != platform::kOk && err != platform::kFileNotFound) return RuntimeError(err, site::kFilesOpen);
   if (err == platform::kOk) {
     if (auto end = WriteUploadList(disk, config, conference_text, files, entries, list)) return end;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "list/conference_files.h"
+#include "platform/dos_names.h"
 #include "util/number.h"
 
 ConferenceCheck CheckConference(std::string_view argument, const BoardInfo& board) {
@@ -29,41 +31,32 @@ bool Conference(std::string_view text, const BoardInfo& board, int32_t& number) 
   return check.accepted;
 }
 
-bool IsAll(std::string_view argument) {
-  if (argument.size() != 3) return false;
-  for (size_t i = 0; i < 3; ++i)
-    if ((argument[i] & ~0x20) != "ALL"[i]) return false;
-  return true;
-}
-
 // Where a range splits: the first "-" behind the piece's first byte that is no blank.
 size_t RangeDash(std::string_view piece) {
   const size_t first = piece.find_first_not_of(' ');
   return first == std::string_view::npos ? std::string_view::npos : piece.find('-', first + 1);
 }
 
-}  // namespace
-
-bool NumberedName(std::string_view name, std::string_view stem, int64_t& number) {
-  if (name.size() <= stem.size() || name.size() > stem.size() + 10) return false;
-  for (size_t i = 0; i < stem.size(); ++i) {
-    char c = name[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    if (c != stem[i]) return false;
+// Sorts the runs and joins those that overlap or touch: each conference once.
+void JoinRanges(std::vector<ConferenceRange>& ranges) {
+  std::sort(ranges.begin(), ranges.end(),
+            [](const ConferenceRange& a, const ConferenceRange& b) { return a.first < b.first; });
+  size_t kept = 0;
+  for (const ConferenceRange& range : ranges) {
+    if (kept > 0 && int64_t{range.first} <= int64_t{ranges[kept - 1].last} + 1) {
+      ranges[kept - 1].last = std::max(ranges[kept - 1].last, range.last);
+    } else {
+      ranges[kept++] = range;
+    }
   }
-  const std::string_view digits = name.substr(stem.size());
-  if (digits.size() > 1 && digits[0] == '0') return false;
-  number = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return false;
-    number = number * 10 + (c - '0');
-  }
-  return true;
+  ranges.resize(kept);
 }
+
+}  // namespace
 
 ConferenceSelection SelectConferences(std::string_view argument, const BoardInfo& board) {
   ConferenceSelection selection;
-  if (IsAll(argument)) {
+  if (platform::dos::SameIgnoringCase(argument, "ALL")) {
     selection.accepted = selection.all = true;
     return selection;
   }
@@ -72,54 +65,74 @@ ConferenceSelection SelectConferences(std::string_view argument, const BoardInfo
     const ConferenceCheck check = CheckConference(argument, board);
     selection.accepted = check.accepted;
     selection.shown = check.shown;
-    if (check.accepted) selection.numbers.push_back(check.number);
+    if (check.accepted) selection.ranges.push_back({check.number, check.number});
     return selection;
   }
   selection.shown = argument;
-  std::vector<std::pair<int32_t, int32_t>> ranges;
   for (size_t start = 0;;) {
     const size_t comma = argument.find(',', start);
     const std::string_view piece = argument.substr(start, comma == std::string_view::npos ? comma : comma - start);
     const size_t dash = RangeDash(piece);
     int32_t first = 0, last = 0;
-    if (!Conference(piece.substr(0, dash), board, first)) return selection;
+    if (!Conference(piece.substr(0, dash), board, first)) break;
     if (dash == std::string_view::npos) {
       last = first;
     } else if (!Conference(piece.substr(dash + 1), board, last) || last < first) {
-      return selection;
+      break;
     }
-    ranges.emplace_back(first, last);
-    if (comma == std::string_view::npos) break;
+    selection.ranges.push_back({first, last});
+    if (comma == std::string_view::npos) {
+      selection.accepted = true;
+      break;
+    }
     start = comma + 1;
   }
-  // In ascending order, each conference once.
-  std::sort(ranges.begin(), ranges.end());
-  for (const auto& [first, last] : ranges) {
-    int64_t next = selection.numbers.empty() ? first : std::max<int64_t>(first, selection.numbers.back() + 1);
-    for (; next <= last; ++next) selection.numbers.push_back(static_cast<int32_t>(next));
+  if (!selection.accepted) {
+    selection.ranges.clear();
+    return selection;
   }
-  selection.accepted = true;
+  JoinRanges(selection.ranges);
   return selection;
 }
 
-Outcome ListedConferences(platform::Disk& disk, int32_t high_conference, std::vector<int32_t>& numbers) {
-  numbers.clear();
+Outcome ListedConferences(platform::Disk& disk, int32_t high_conference, std::vector<ConferenceRange>& ranges) {
+  ranges.clear();
   std::vector<std::string> names;
   if (const int err = platform::ListDirectory(disk, names); err != platform::kOk)
     return RuntimeError(err, site::kSweepList);
   for (const std::string& name : names) {
     int64_t number = 0;
-    if (!NumberedName(name, "FILES.", number) || number > high_conference) continue;
+    if (!NumberedName(name, kFilesStem, number) || number > high_conference) continue;
     const platform::Standing standing = platform::Look(disk, name);
     if (standing == platform::Standing::kFile || standing == platform::Standing::kReadOnlyFile)
-      numbers.push_back(static_cast<int32_t>(number));
+      ranges.push_back({static_cast<int32_t>(number), static_cast<int32_t>(number)});
   }
-  std::sort(numbers.begin(), numbers.end());
-  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  JoinRanges(ranges);
   return std::nullopt;
 }
 
-std::string ConferenceText(int32_t conference) {
-  char digits[24];
-  return std::string(DecimalText(conference, digits));
+uint64_t ConferenceCount(const ConferenceSelection& selection) {
+  uint64_t count = 0;
+  for (const ConferenceRange& range : selection.ranges)
+    count += static_cast<uint64_t>(int64_t{range.last} - range.first + 1);
+  return count;
+}
+
+bool Selected(const ConferenceSelection& selection, int64_t conference) {
+  // The first run that ends at or above the conference is the only one that may hold it.
+  const auto it = std::lower_bound(selection.ranges.begin(), selection.ranges.end(), conference,
+                                   [](const ConferenceRange& range, int64_t k) { return range.last < k; });
+  return it != selection.ranges.end() && it->first <= conference;
+}
+
+bool NextConference(const ConferenceSelection& selection, ConferenceWalk& walk, int32_t& conference) {
+  for (; walk.range < selection.ranges.size(); ++walk.range) {
+    const ConferenceRange& range = selection.ranges[walk.range];
+    walk.next = std::max<int64_t>(walk.next, range.first);
+    if (walk.next <= range.last) {
+      conference = static_cast<int32_t>(walk.next++);
+      return true;
+    }
+  }
+  return false;
 }

@@ -1,6 +1,7 @@
 // The second argument: the conferences a run makes lists for.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,12 +21,21 @@ struct ConferenceCheck {
 // to HighConference; anything else is refused.
 ConferenceCheck CheckConference(std::string_view argument, const BoardInfo& board);
 
-// What the argument names.
+// A run of conferences from `first` to `last`, both of them included.
+struct ConferenceRange {
+  int32_t first = 0;  // the lowest of the run
+  int32_t last = 0;   // the highest of the run, not below first
+  bool operator==(const ConferenceRange&) const = default;  // the same run
+};
+
+// What the argument names: runs of conferences, never each number on its own,
+// so that a range of any length takes the same memory.
 struct ConferenceSelection {
-  bool accepted = false;         // every conference it names is one of the board's
-  bool all = false;              // ALL: the conferences that have a FILES.<k>, found later
-  std::vector<int32_t> numbers;  // the conferences, ascending, each once (not for ALL)
-  std::string shown;             // for the message when refused
+  bool accepted = false;  // every conference it names is one of the board's
+  bool all = false;       // ALL: the conferences that have a FILES.<k>, found later
+  // Ascending; no two overlap or touch, so each conference is in one run once.
+  std::vector<ConferenceRange> ranges;
+  std::string shown;  // for the message when refused
 };
 
 // One number as CheckConference takes it; or a comma-separated list of such
@@ -36,13 +46,21 @@ ConferenceSelection SelectConferences(std::string_view argument, const BoardInfo
 
 // For ALL: the conferences from 0 to the highest that have a FILES.<k> (a
 // file, in any case of its name), ascending, from one listing of the list
-// directory, whatever the highest.
-[[nodiscard]] Outcome ListedConferences(platform::Disk& disk, int32_t high_conference, std::vector<int32_t>& numbers);
+// directory, whatever the highest; left in `ranges`, adjacent ones joined.
+[[nodiscard]] Outcome ListedConferences(platform::Disk& disk, int32_t high_conference,
+                                        std::vector<ConferenceRange>& ranges);
 
-// The conference number of a work or list file's name: `stem` in any case and
-// the decimal text of a number from 0 on, as the names are formed (no zeros
-// in front); false for any other name.
-bool NumberedName(std::string_view name, std::string_view stem, int64_t& number);
+// How many conferences the selection holds.
+uint64_t ConferenceCount(const ConferenceSelection& selection);
 
-// The decimal text of a conference number, the extension of its file names.
-std::string ConferenceText(int32_t conference);
+// True when the selection holds `conference`.
+bool Selected(const ConferenceSelection& selection, int64_t conference);
+
+// Where a walk over a selection's conferences stands; a new one starts at the first.
+struct ConferenceWalk {
+  size_t range = 0;          // the run the walk is in
+  int64_t next = INT64_MIN;  // the next conference to give, when it lies in that run
+};
+
+// Gives the selection's next conference in ascending order; false after the last.
+bool NextConference(const ConferenceSelection& selection, ConferenceWalk& walk, int32_t& conference);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <new>
 
+#include "list/conference_files.h"
 #include "list/upload_list.h"
 #include "run/conferences.h"
 #include "run/status.h"
@@ -33,7 +34,7 @@ Outcome ConfigStage(Screen& s, platform::Disk& disk, std::string_view name, Conf
 }
 
 Outcome BoardStage(Screen& s, platform::Disk& disk, const Config& config, std::string_view argument,
-                   BoardInfo& board, std::vector<int32_t>& conferences) {
+                   BoardInfo& board, ConferenceSelection& conferences) {
   board = ReadBoardFile(disk, config);
   ShowBoard(s, board, platform::FreeMemory());
   ConferenceSelection selection = SelectConferences(argument, board);
@@ -44,9 +45,9 @@ Outcome BoardStage(Screen& s, platform::Disk& disk, const Config& config, std::s
     return ExitWith(2);
   }
   if (selection.all) {
-    if (auto end = ListedConferences(disk, board.HighConference, selection.numbers)) return end;
+    if (auto end = ListedConferences(disk, board.HighConference, selection.ranges)) return end;
   }
-  conferences = std::move(selection.numbers);
+  conferences = std::move(selection);
   ShowConferenceAccepted(s);
   return std::nullopt;
 }
@@ -100,33 +101,38 @@ Ending RunStages(const std::vector<std::string>& args, Console& console) {
   Present(console);
 
   BoardInfo board;
-  std::vector<int32_t> conferences;
+  ConferenceSelection conferences;
   if (auto end = BoardStage(s, disk, config, args[1], board, conferences)) return *end;
   ShowProcessing(s, board.HighConference);
   Present(console);
 
   // Every new list is whole under a name of its own before any old list goes.
-  const bool several = conferences.size() > 1;
-  std::vector<platform::FileHandle> lists(conferences.size());
+  // The lists grow with what is written, never with what is asked for.
+  const uint64_t count = ConferenceCount(conferences);
+  std::vector<platform::FileHandle> lists;
   uint64_t uploads = 0;
-  for (size_t i = 0; i < conferences.size(); ++i) {
-    const std::string conference_text = ConferenceText(conferences[i]);
+  int32_t conference = 0;
+  for (ConferenceWalk walk; NextConference(conferences, walk, conference);) {
+    const std::string conference_text = ConferenceText(conference);
     uint64_t entries = 0;
-    if (auto end = WriteConferenceList(disk, config, conference_text, entries, lists[i])) return *end;
+    platform::FileHandle list;
+    if (auto end = WriteConferenceList(disk, config, conference_text, entries, list)) return *end;
+    lists.push_back(std::move(list));
     uploads += entries;
-    if (several) {
+    if (count > 1) {
       ShowConferenceDone(s, entries, conference_text, RowRest::kCleared);
       Present(console);
     }
   }
   OldLists own_lists;
   if (auto end = SweepOldLists(disk, board.HighConference, conferences, own_lists)) return *end;
-  for (size_t i = 0; i < conferences.size(); ++i)
-    if (auto end = PlaceNewList(disk, conferences[i], lists[i], own_lists)) return *end;
-  if (conferences.size() == 1) {
-    ShowConferenceDone(s, uploads, ConferenceText(conferences.front()), RowRest::kKept);
+  size_t placed = 0;
+  for (ConferenceWalk walk; NextConference(conferences, walk, conference);)
+    if (auto end = PlaceNewList(disk, conference, lists[placed++], own_lists)) return *end;
+  if (count == 1) {
+    ShowConferenceDone(s, uploads, ConferenceText(conferences.ranges.front().first), RowRest::kKept);
   } else {
-    ShowBoardDone(s, uploads, conferences.size());
+    ShowBoardDone(s, uploads, count);
   }
   ShowComplete(s);
   return ExitWith(0);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "run/conferences.h"
 #include "screen/screen.h"
 #include "settings/board.h"
 #include "settings/config.h"
@@ -30,10 +31,10 @@ void Present(Console& console);
 
 // The board stage: reads PCBOARD.DAT, shows rows 4 and 5 and checks the
 // conferences asked for (see SelectConferences); anything but conferences of
-// the board ends the run with 2. `conferences` ascending, each once; for ALL
+// the board ends the run with 2. `conferences` as runs of numbers; for ALL
 // those that have a FILES.<k>, possibly none.
 [[nodiscard]] Outcome BoardStage(Screen& screen, platform::Disk& disk, const Config& config, std::string_view argument,
-                   BoardInfo& board, std::vector<int32_t>& conferences);
+                   BoardInfo& board, ConferenceSelection& conferences);
 
 // What a lone --help, -h or /? (the usage) or --version asks for, as the
 // text for standard output; empty for any other command line, which runs.

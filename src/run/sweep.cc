@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "run/conferences.h"
+#include "list/conference_files.h"
 
 namespace {
 // What an old list's erase takes away: a file the attribute lets go, or a link to nothing.
@@ -25,7 +25,7 @@ Outcome DeleteIfExists(platform::Disk& disk, std::string_view name) {
   return EraseList(disk, name);
 }
 
-Outcome SweepOldLists(platform::Disk& disk, int32_t high_conference, const std::vector<int32_t>& kept,
+Outcome SweepOldLists(platform::Disk& disk, int32_t high_conference, const ConferenceSelection& kept,
                       OldLists& kept_lists) {
   kept_lists.clear();
   if (high_conference < 0) return std::nullopt;
@@ -37,8 +37,8 @@ Outcome SweepOldLists(platform::Disk& disk, int32_t high_conference, const std::
   OldLists lists;
   for (std::string& name : names) {
     int64_t number = 0;
-    if (!NumberedName(name, "UPLOADS.", number) || number > high_conference) continue;
-    const bool keep = std::binary_search(kept.begin(), kept.end(), number);
+    if (!NumberedName(name, kListStem, number) || number > high_conference) continue;
+    const bool keep = Selected(kept, number);
     (keep ? kept_lists : lists).emplace_back(number, std::move(name));
   }
   // Nothing goes unless everything may: an erase or a replacement that the
@@ -64,7 +64,7 @@ Outcome SweepOldLists(platform::Disk& disk, int32_t high_conference, const std::
 
 Outcome PlaceNewList(platform::Disk& disk, int32_t conference, platform::FileHandle& list,
                      const OldLists& old_lists) {
-  const std::string name = "UPLOADS." + ConferenceText(conference);
+  const std::string name = ListName(ConferenceText(conference));
   if (const int err = platform::PlaceReplacement(list); err != platform::kOk)
     return RuntimeError(err, site::kListClose);
   for (const auto& old : old_lists) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "run/conferences.h"
 #include "util/ending.h"
 
 // Erases an old list: a file that the read-only attribute does not keep
@@ -21,12 +22,13 @@
 // number with every spelling of its name that stands there.
 using OldLists = std::vector<std::pair<int64_t, std::string>>;
 
-// Erases the old lists of the conferences from 0 to the highest but those in
-// `kept`, which is ascending (UPLOADS.0 ... in any case of their names), in
-// ascending order, from one listing of the list directory; the kept conferences' old lists are left
-// in `kept_lists`. A read-only list of a kept conference, or any list the
-// directory would not let go, ends the run with 5 before anything is erased.
-[[nodiscard]] Outcome SweepOldLists(platform::Disk& disk, int32_t high_conference, const std::vector<int32_t>& kept,
+// Erases the old lists of the conferences from 0 to the highest but those
+// `kept` selects (UPLOADS.0 ... in any case of their names), in ascending
+// order, from one listing of the list directory; the kept conferences' old
+// lists are left in `kept_lists`. A read-only list of a kept conference, or
+// any list the directory would not let go, ends the run with 5 before
+// anything is erased.
+[[nodiscard]] Outcome SweepOldLists(platform::Disk& disk, int32_t high_conference, const ConferenceSelection& kept,
                                     OldLists& kept_lists);
 
 // Puts a conference's sealed new list in place of the old list of exactly its

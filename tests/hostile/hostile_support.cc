@@ -3,6 +3,7 @@
 #include "expected_list.h"
 
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -54,4 +55,12 @@ pid_t DeadProcessId() {
   if (pid == 0) _exit(0);
   waitpid(pid, nullptr, 0);
   return pid;
+}
+
+SmallFileSystem::SmallFileSystem(const std::string& where, const std::string& size) : dir(where) {
+  mounted = mount("tmpfs", dir.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
+}
+
+SmallFileSystem::~SmallFileSystem() {
+  if (mounted) umount(dir.c_str());
 }

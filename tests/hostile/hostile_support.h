@@ -29,3 +29,27 @@ bool SignalWhileWriting(const RunningProcess& run, const std::string& lists, int
 
 // A process id that no process has now: a child's, reaped.
 pid_t DeadProcessId();
+
+// A small file system of its own mounted on a directory (root only), for a
+// disk that fills up; unmounted when the test ends.
+struct SmallFileSystem {
+  std::string dir;       // where it is mounted
+  bool mounted = false;  // false when it could not be mounted (errno says why)
+  // Mounts a tmpfs of `size` bytes ("64k") on `where`.
+  explicit SmallFileSystem(const std::string& where, const std::string& size = "64k");
+  ~SmallFileSystem();
+};
+
+// True in an AddressSanitizer build, whose shadow memory needs far more than
+// any address-space limit of a run.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kSanitized = true;
+#else
+inline constexpr bool kSanitized = false;
+#endif
+#else
+inline constexpr bool kSanitized = false;
+#endif

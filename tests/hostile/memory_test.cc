@@ -11,18 +11,6 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 TEST(Hostile, UnderEveryAddressSpaceLimitTheRunWorksOrSaysWhy) {
   // The sanitizers' shadow memory needs far more than any of these limits.
   if (kSanitized) GTEST_SKIP() << "an AddressSanitizer build cannot start under an address-space limit";

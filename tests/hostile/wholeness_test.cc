@@ -1,7 +1,6 @@
 // Nothing lost, nothing misstated: old lists of other accounts go by their
 // attribute alone, a directory that refuses an erase is error 5, and a limit
 // or a full disk leaves every old list as it was.
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -151,18 +150,6 @@ TEST(Wholeness, AFileSizeLimitLeavesEveryOldList) {
   options.file_size_limit = 4096;
   ExpectOldListsKept(RunUploadsBinary({board.config, "3"}, options), board, before);
 }
-
-// A small file system of its own for the list directory, filled up.
-struct SmallFileSystem {
-  std::string dir;
-  bool mounted = false;
-  explicit SmallFileSystem(const std::string& where) : dir(where) {
-    mounted = mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") == 0;
-  }
-  ~SmallFileSystem() {
-    if (mounted) umount(dir.c_str());
-  }
-};
 
 TEST(Wholeness, AFullDiskLeavesEveryOldList) {
   if (!IsRoot()) GTEST_SKIP() << "needs root to mount a small file system";

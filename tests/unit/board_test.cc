@@ -38,7 +38,7 @@ std::string BoardFile(const std::string& port, const std::string& baud, const st
 struct Stage {
   Screen screen;
   BoardInfo board;
-  std::vector<int32_t> conferences;
+  ConferenceSelection conferences;
   int32_t conference = 999;  // the first of them
   Outcome end;
 };
@@ -51,7 +51,7 @@ Stage Read(platform::Disk& disk, const std::string& pcboard_path, const std::str
   Config config;
   config.PCBoardPath = pcboard_path;
   r.end = BoardStage(r.screen, disk, config, argument, r.board, r.conferences);
-  if (!r.conferences.empty()) r.conference = r.conferences.front();
+  if (!r.conferences.ranges.empty()) r.conference = r.conferences.ranges.front().first;
   return r;
 }
 

@@ -2,6 +2,7 @@
 // lists and how a run ends, on boards in temporary directories.
 #include "run/run.h"
 
+#include "list/conference_files.h"
 #include "run/conferences.h"
 #include "run/sweep.h"
 
