@@ -199,6 +199,18 @@ for n in $sizes; do
       fail "hyperfine failed on the flushed copy"
     t_flushed=${med[flushed]}
     t_unflushed=${med[unflushed]}
+    # The same board in a tmpfs, where a flush costs nothing: what is left
+    # is the reading, the work on every line and the writing.
+    if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+      large_tmpfs=$(mktemp -d /dev/shm/uploads-bench.XXXXXX)
+      cp -r "$board/." "$large_tmpfs"
+      rounds "$large_tmpfs" "$work/times-tmpfs-$n" "$runs" \
+        uploads "sh -c 'exec \"\$UPLOADS_BIN\" UPLOADS.CNF 3 </dev/null >/dev/null'" \
+        reference "sh -c 'exec \"\$BENCH_REFERENCE\" lists 3 \"\$BENCH_BYTES\"'" || fail "hyperfine failed in a tmpfs"
+      t_tmpfs_utility=${med[uploads]}
+      t_tmpfs_reference=${med[reference]}
+      rm -rf "$large_tmpfs"
+    fi
   fi
 
   # Start-up: a night of a few uploads against starting `true`, each
@@ -316,9 +328,14 @@ if [ "$v" = ok ]; then aim=$(awk -v r="$r" 'BEGIN { print (r <= 2 ? ", aim of 2x
 echo "  time at $(grouped "$largest") uploads: ${r}x the cat floor (at most 3x, aim 2x): $v$aim"
 r=$(ratio "${t_utility[$largest]}" "${t_reference[$largest]}")
 echo "  time at $(grouped "$largest") uploads: ${r}x the C reference (at most 1.15x): $(verdict "$r <= 1.15")"
+if [ -n "${t_tmpfs_utility-}" ]; then
+  r=$(ratio "$t_tmpfs_utility" "$t_tmpfs_reference")
+  echo "  time at $(grouped "$largest") uploads in a tmpfs: ${r}x the C reference, $(ms "$t_tmpfs_utility") against" \
+    "$(ms "$t_tmpfs_reference") (at most 1.5x): $(verdict "$r <= 1.5")"
+fi
 top=0
 for n in $sizes; do if [ "${peak[$n]}" -gt "$top" ]; then top=${peak[$n]}; fi; done
-echo "  peak memory: at most $(mib "$top") (under 8 MiB): $(verdict "$top < 8192")"
+echo "  peak memory: at most $(mib "$top") (under 4 MiB): $(verdict "$top < 4096")"
 growth=$((top - peak[$smallest]))
 echo "  peak memory growth over the $(grouped "$smallest")-upload run: $(mib "$growth") (at most 1 MiB): $(verdict "$growth <= 1024")"
 if [ -n "${t_start_tmpfs[true]-}" ]; then
