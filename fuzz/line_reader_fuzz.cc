@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const LinePiece piece = ReadLinePiece(reader);
     FUZZ_CHECK(piece.bytes.empty() && piece.last);
     FUZZ_CHECK(AtEnd(reader));
-    FUZZ_CHECK(platform::Close(reader.file) == platform::kOk);
+    FUZZ_CHECK(CloseReader(reader) == platform::kOk);
   }
   FUZZ_CHECK(fuzz::MemOpenCount() == 0);  // the disk let go of every descriptor
   return 0;

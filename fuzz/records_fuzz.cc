@@ -109,7 +109,7 @@ void CheckBox(const Config& config, const std::vector<std::string>& cells) {
     column = (column + 1) % kCellsPerRow;
     runs();
   }
-  CloseReader(reader);
+  FUZZ_CHECK(CloseReader(reader) == platform::kOk);
   FUZZ_CHECK(written == expected);
 }
 
@@ -154,7 +154,7 @@ void CheckReadingPass(const std::string& files, const Config& config) {
     }
     FUZZ_CHECK(ReadError(reader) == 0);
     FUZZ_CHECK(count == cells.size());
-    CloseReader(reader);
+    FUZZ_CHECK(CloseReader(reader) == platform::kOk);
   }
   CheckBox(config, cells);
   FUZZ_CHECK(fuzz::MemOpenCount() == 0);

@@ -191,7 +191,7 @@ Outcome ReadSizeTotal(platform::Disk& disk, std::string_view name, SizeTotal& to
     Add(total, ReadOneSize(reader));
     SkipLine(reader);
   } while (!AtEnd(reader));
-  CloseReader(reader);
+  (void)CloseReader(reader);  // an input: its close changes nothing
   if (ReadError(reader) != 0) return RuntimeError(ReadError(reader), site::kSizesRead);
   return std::nullopt;
 }

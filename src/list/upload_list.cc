@@ -151,7 +151,7 @@ Outcome WriteUploadList(platform::Disk& disk, const Config& config, std::string_
   const bool any = ReadUploadName(files, scratch, name);
   if (ReadError(files) != 0) return RuntimeError(ReadError(files), site::kFilesRead);
   if (!any) {
-    CloseReader(files);
+    (void)CloseReader(files);  // an input: its close changes nothing
     return std::nullopt;
   }
 
@@ -177,7 +177,7 @@ Outcome WriteUploadList(platform::Disk& disk, const Config& config, std::string_
     if (WriteError(writer) != 0) return RuntimeError(WriteError(writer), site::kListWrite);
   } while (ReadUploadName(files, scratch, name));
   if (ReadError(files) != 0) return RuntimeError(ReadError(files), site::kFilesRead);
-  CloseReader(files);
+  (void)CloseReader(files);  // an input: its close changes nothing
   entries = listed;
 
   SizeTotal total;

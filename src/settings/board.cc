@@ -23,14 +23,14 @@ BoardInfo ReadBoardFile(platform::Disk& disk, const Config& config) {
       } else {
         SkipLine(reader);
       }
-      board.FileError = reader.error;
-      if (reader.error != 0) {
+      board.FileError = ReadError(reader);
+      if (board.FileError != 0) {
         if (kept != nullptr) kept->clear();  // the line a failure cut short counts as not read
         break;
       }
       if (AtEnd(reader)) break;
     }
-    (void)platform::Close(reader.file);  // an input: its close changes nothing
+    (void)CloseReader(reader);  // an input: its close changes nothing
   }
   board.HighConference = ConvertNumber(high_line);
   return board;

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "platform/dos_names.h"
 #include "util/textio.h"
 
 Outcome ReadConfig(platform::Disk& disk, std::string_view name, ConfigReading& reading) {
@@ -22,10 +23,10 @@ Outcome ReadConfig(platform::Disk& disk, std::string_view name, ConfigReading& r
     const bool path = line == 1 || line == kConfigValues;
     ReadLine(reader, slots[static_cast<size_t>(line)], path ? kPathCapacity : kSettingCapacity);
     const bool end = AtEnd(reader);
-    if (reader.error != 0) return RuntimeError(reader.error, site::kConfigRead);
+    if (ReadError(reader) != 0) return RuntimeError(ReadError(reader), site::kConfigRead);
     if (end) break;
   }
-  if (const int err = platform::Close(reader.file); err != platform::kOk) return RuntimeError(err, site::kConfigClose);
+  if (const int err = CloseReader(reader); err != platform::kOk) return RuntimeError(err, site::kConfigClose);
 
   Config& c = reading.config;
   const std::array<std::string*, kConfigValues> values = {&c.Path,  &c.Klor1,   &c.Klor2,         &c.Klor3,      &c.Klor4,
@@ -38,7 +39,7 @@ Outcome ReadConfig(platform::Disk& disk, std::string_view name, ConfigReading& r
 }
 
 bool EnterListDirectory(platform::Disk& disk, const std::string& path) {
-  if (path.size() >= 2 && path[1] == ':') {
+  if (platform::dos::HasDrive(path)) {
     if (platform::SelectDrive(disk, path[0]) != platform::kOk) return false;
     if (path.size() == 2) return true;
   }

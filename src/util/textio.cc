@@ -46,7 +46,7 @@ int OpenInputReader(platform::Disk& disk, std::string_view name, TextReader& rea
   return platform::OpenInput(disk, name, reader.file);
 }
 
-void CloseReader(TextReader& reader) { (void)platform::Close(reader.file); }
+int CloseReader(TextReader& reader) { return platform::Close(reader.file); }
 
 namespace {
 

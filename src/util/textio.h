@@ -46,8 +46,8 @@ struct TextReader {
 [[nodiscard]] int OpenReader(platform::Disk& disk, std::string_view name, TextReader& reader);
 // Opens a work file of the list directory (platform::OpenInput).
 [[nodiscard]] int OpenInputReader(platform::Disk& disk, std::string_view name, TextReader& reader);
-// Closes the file read: an input, whose close changes nothing.
-void CloseReader(TextReader& reader);
+// Closes the file read. Returns 0 or the DOS error number of the close.
+[[nodiscard]] int CloseReader(TextReader& reader);
 // The first read failure, 0 while there is none.
 inline int ReadError(const TextReader& reader) { return reader.error; }
 

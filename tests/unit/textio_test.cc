@@ -127,7 +127,7 @@ TEST(TextReader, AFailedReadEndsTheFileThere) {
       } while (!AtEnd(reader) && lines.size() < 10);
     }
     EXPECT_TRUE(lines == c.lines) << lines.size() << " lines, the first of " << lines[0].size() << " bytes";
-    EXPECT_EQ(reader.error, c.reader_error);
+    EXPECT_EQ(ReadError(reader), c.reader_error);
     EXPECT_TRUE(AtEnd(reader)) << "the reader stays at its end";
   }
 }
