@@ -287,9 +287,9 @@ TEST(ReadingPass, OneRecordPerLineWithAName) {
   }
 }
 
-// Lines in the middle of a block, where most are cut from the next 32 bytes
-// at once and the others the longer way: every kind of line end, name and
-// separator, each between ordinary lines, read as any other line.
+// Lines in the middle of a read block, whole in the window or not: every
+// kind of line end, name and separator, each between ordinary lines, read
+// as any other line.
 TEST(ReadingPass, LinesInsideABlockEachKind) {
   struct Case {
     std::string line;
