@@ -276,20 +276,15 @@ std::string HtmlPageHead(std::string_view title) {
       "body { margin: 0; padding: 20px; background: #000000; }\n"
       "pre { margin: 0 0 24px 0; font: 20px/24px \"DejaVu Sans Mono\", \"Liberation Mono\", monospace;"
       " color: #AAAAAA; background: #000000; }\n";
-  for (int colour = 0; colour < 16; ++colour) {
-    out += ".f";
-    out += HexDigitOf(colour);
-    out += " { color: ";
-    out += kPcRgb[static_cast<size_t>(colour)];
-    out += "; }\n";
-  }
-  for (int colour = 1; colour < 16; ++colour) {
-    out += ".b";
-    out += HexDigitOf(colour);
-    out += " { background: ";
-    out += kPcRgb[static_cast<size_t>(colour)];
-    out += "; }\n";
-  }
+  // A class per colour: .f0 to .fF set the text, .b1 to .bF the background.
+  auto classes = [&out](char prefix, std::string_view property, int first) {
+    for (int colour = first; colour < 16; ++colour) {
+      out.append(1, '.').append(1, prefix).append(1, HexDigitOf(colour)).append(" { ").append(property).append(": ");
+      out.append(kPcRgb[static_cast<size_t>(colour)]).append("; }\n");
+    }
+  };
+  classes('f', "color", 0);
+  classes('b', "background", 1);
   out +=
       "</style>\n"
       "</head>\n"
