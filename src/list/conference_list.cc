@@ -10,7 +10,7 @@ Outcome WriteConferenceList(platform::Disk& disk, const Config& config, std::str
                             uint64_t& entries, platform::FileHandle& list) {
   entries = 0;
   TextReader files;
-  const int err = platform::OpenInput(disk, "FILES." + std::string(conference_text), files.file);
+  const platform::DosError err = platform::OpenInput(disk, "FILES." + std::string(conference_text), files.file);
   if (err != platform::kOk && err != platform::kFileNotFound) return RuntimeError(err, site::kFilesOpen);
   if (err == platform::kOk) {
     if (auto end = WriteUploadList(disk, config, conference_text, files, entries, list)) return end;

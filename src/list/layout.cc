@@ -54,7 +54,7 @@ std::string TotalLine(const Config& c, std::string_view size_text) {
 Outcome WriteListHeader(platform::Disk& disk, const Config& config, std::string_view conference_text,
                         TextWriter& writer) {
   const std::string name = "UPLOADS." + std::string(conference_text);
-  if (const int err = platform::CreateReplacement(disk, name, writer.file); err != platform::kOk)
+  if (const platform::DosError err = platform::CreateReplacement(disk, name, writer.file); err != platform::kOk)
     return RuntimeError(err, site::kListCreate);
   Put(writer, TitleLine(config));
   Put(writer, kLineEnd);
@@ -63,10 +63,10 @@ Outcome WriteListHeader(platform::Disk& disk, const Config& config, std::string_
 }
 
 Outcome SealList(TextWriter& writer, platform::FileHandle& list) {
-  if (const int err = Flush(writer); err != platform::kOk) {
+  if (const platform::DosError err = Flush(writer); err != platform::kOk) {
     return RuntimeError(err, site::kListWrite);
   }
-  if (const int err = platform::SealReplacement(writer.file); err != platform::kOk)
+  if (const platform::DosError err = platform::SealReplacement(writer.file); err != platform::kOk)
     return RuntimeError(err, site::kListClose);
   list = std::move(writer.file);
   return std::nullopt;
@@ -154,11 +154,11 @@ Outcome WriteUploadList(platform::Disk& disk, const Config& config, std::string_
   const Vectors vectors = BestVectors();  // asked once, not after every line of another kind
   while (ReadUploadName(files, scratch, name)) {
     if (auto end = WriteCell(disk, config, conference_text, box, name)) return end;
-    if (box.writer.error != 0) return RuntimeError(box.writer.error, site::kListWrite);
+    if (box.writer.error != platform::kOk) return RuntimeError(box.writer.error, site::kListWrite);
     ++listed;
     listed += PutPlainCells(files, box, vectors);
   }
-  if (files.error != 0) return RuntimeError(files.error, site::kFilesRead);
+  if (files.error != platform::kOk) return RuntimeError(files.error, site::kFilesRead);
   (void)platform::Close(files.file);  // an input: its close changes nothing
   entries = listed;
   if (listed == 0) return std::nullopt;

@@ -224,7 +224,7 @@ bool ReadUploadName(TextReader& reader, std::string& scratch, UploadName& upload
     } else {
       name = ReadName(reader, scratch);
       upload.spare = false;
-      if (reader.error != 0) return false;
+      if (reader.error != platform::kOk) return false;
     }
     if (IsUpload(name)) return true;
     if (AtEnd(reader)) return false;

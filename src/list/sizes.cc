@@ -209,7 +209,7 @@ Outcome ReadSizeTotal(platform::Disk& disk, std::string_view name, SizeTotal& to
   total = {};
   static_cast<void>(vectors);
   TextReader reader;
-  if (const int err = platform::OpenInput(disk, name, reader.file); err != platform::kOk)
+  if (const platform::DosError err = platform::OpenInput(disk, name, reader.file); err != platform::kOk)
     return err == platform::kFileNotFound ? std::nullopt : Outcome(RuntimeError(err, site::kSizesOpen));
   do {
 #if UPLOADS_WIDE
@@ -222,7 +222,7 @@ Outcome ReadSizeTotal(platform::Disk& disk, std::string_view name, SizeTotal& to
     SkipLine(reader);
   } while (!AtEnd(reader));
   (void)platform::Close(reader.file);  // an input: its close changes nothing
-  if (reader.error != 0) return RuntimeError(reader.error, site::kSizesRead);
+  if (reader.error != platform::kOk) return RuntimeError(reader.error, site::kSizesRead);
   return std::nullopt;
 }
 

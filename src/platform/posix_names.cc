@@ -46,7 +46,7 @@ std::string Join(const std::string& dir, std::string_view part) {
 
 Resolved Resolve(const Disk& disk, std::string_view name) {
   Resolved r;
-  if (dos::HasDrive(name) || dos::HoldsNul(name)) {
+  if (dos::HasDrive(name)) {
     r.error = kPathNotFound;
     return r;
   }
@@ -64,7 +64,7 @@ Resolved Resolve(const Disk& disk, std::string_view name) {
     const bool last = p + 1 == parts.size();
     std::string candidate = Join(r.path, part);
     if (Sys().fstatat(base, candidate.c_str(), &r.st, 0) != 0) {
-      if (const int err = DosError(kLookUp, errno); err != kFileNotFound) {
+      if (const DosError err = ErrorOf(kLookUp, errno); err != kFileNotFound) {
         r.error = err;
         return r;
       }

@@ -8,13 +8,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/platform.h"
 #include "platform/posix_records.h"
 
 namespace platform::posix {
 
 // A DOS name as a path from the disk's current directory.
 struct Resolved {
-  int error = 0;        // 0, or the DOS error of the look-up (3: a directory on the way is missing)
+  DosError error = kOk;  // or the DOS error of the look-up (3: a directory on the way is missing)
   std::string path;     // the path; the last part as formed when it is missing
   bool exists = false;  // the path names something
   struct stat st {};    // what it names, when it exists

@@ -24,7 +24,7 @@ BoardInfo ReadBoardFile(platform::Disk& disk, const Config& config) {
         SkipLine(reader);
       }
       board.FileError = reader.error;
-      if (reader.error != 0) {
+      if (reader.error != platform::kOk) {
         if (kept != nullptr) kept->clear();  // the line a failure cut short counts as not read
         break;
       }

@@ -10,7 +10,7 @@ bool Refill(TextReader& r) {
   while (!r.end) {
     if (r.buffer.empty()) Allocate(r.buffer, kTextBufferSize);
     size_t got = 0;
-    if (const int err = platform::Read(*r.file, r.buffer.data(), r.buffer.size(), got); err != platform::kOk) {
+    if (const platform::DosError err = platform::Read(*r.file, r.buffer.data(), r.buffer.size(), got); err != platform::kOk) {
       r.error = err;
       got = 0;
     }
@@ -30,7 +30,7 @@ bool Refill(TextReader& r) {
   return false;
 }
 
-int OpenReader(platform::Disk& disk, std::string_view name, TextReader& reader) {
+platform::DosError OpenReader(platform::Disk& disk, std::string_view name, TextReader& reader) {
   return platform::Open(disk, name, platform::Access::kRead, reader.file);
 }
 
@@ -94,15 +94,15 @@ LinePiece ReadLinePiece(TextReader& r) {
   return {bytes, true};
 }
 
-int Flush(TextWriter& w) {
-  if (w.error == 0 && w.used > 0) w.error = platform::Write(*w.file, w.buffer.data(), w.used);
+platform::DosError Flush(TextWriter& w) {
+  if (w.error == platform::kOk && w.used > 0) w.error = platform::Write(*w.file, w.buffer.data(), w.used);
   w.used = 0;
   return w.error;
 }
 
 void PutLong(TextWriter& w, std::string_view text) {
   if (w.buffer.empty()) Allocate(w.buffer, kTextBufferSize);
-  if (Flush(w) != 0) return;
+  if (Flush(w) != platform::kOk) return;
   if (text.size() > w.buffer.size()) {
     w.error = platform::Write(*w.file, text.data(), text.size());
     return;

@@ -46,11 +46,11 @@ struct TextReader {
   size_t len = 0;
   bool started = false;  // the first block has been read
   bool end = false;      // nothing more comes from the file
-  int error = 0;     // the first read failure; it ends the file there
+  platform::DosError error = platform::kOk;  // the first read failure; it ends the file there
 };
 
-// Opens a file for reading. Returns 0 or the DOS error number.
-[[nodiscard]] int OpenReader(platform::Disk& disk, std::string_view name, TextReader& reader);
+// Opens a file for reading.
+platform::DosError OpenReader(platform::Disk& disk, std::string_view name, TextReader& reader);
 // Reads the next block when the buffer is used up; false at the end of the file.
 bool Refill(TextReader& reader);
 // The next byte without taking it, or -1 at the end of the file.
@@ -112,11 +112,11 @@ struct TextWriter {
   platform::FileHandle file;
   Block buffer;  // kTextBufferSize bytes once the first text comes
   size_t used = 0;
-  int error = 0;  // the first write failure; later writes are dropped
+  platform::DosError error = platform::kOk;  // the first write failure; later writes are dropped
 };
 
-// Writes what the buffer holds. Returns 0 or the first write failure.
-[[nodiscard]] int Flush(TextWriter& writer);
+// Writes what the buffer holds; the first write failure, if any.
+platform::DosError Flush(TextWriter& writer);
 // Appends text that does not fit the buffer's room: the buffer goes first.
 void PutLong(TextWriter& writer, std::string_view text);
 // Appends text; the buffer goes to the file whenever it fills.

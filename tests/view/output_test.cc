@@ -96,7 +96,7 @@ TEST(Output, AFileSizeLimitLeavesTheOldPageAndNoTemporary) {
     options.file_size_limit = 64 * 1024;
     const ProcessResult run = RunProcess(ViewBinary(), {form, "--output", page, dir / "UPLOADS.3"}, options);
     EXPECT_EQ(run.exit_code, 1) << form;
-    EXPECT_EQ(run.err, "uploads-view: " + page + ": File too large\n") << form;
+    EXPECT_EQ(run.err, "uploads-view: " + page + ": Disk write error\n") << form;
     EXPECT_EQ(ReadFile(page), old) << form;
     EXPECT_EQ(Entries(dir / "www"), std::set<std::string>{"uploads.html"}) << form;
   }
@@ -118,7 +118,7 @@ TEST(Output, AnyFailureLeavesTheOldPage) {
       {"a directory to read", {"--output", page, dir.path},
        "uploads-view: " + dir.path + ": Is a directory\nuploads-view: " + page + ": left as it was\n"},
       {"no directory to write in", {"--output", dir / "none/uploads.html", DataFile("UPLOADS.3")},
-       "uploads-view: " + dir / "none/uploads.html" + ": No such file or directory\n"},
+       "uploads-view: " + dir / "none/uploads.html" + ": Path not found\n"},
   };
   for (const Case& c : cases) {
     const ProcessResult run = RunViewer(c.args);

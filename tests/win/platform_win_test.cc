@@ -29,7 +29,7 @@ struct Board {
 
 int OpenRead(platform::Disk& disk, std::string_view name) {
   FileHandle file;
-  const int err = platform::Open(disk, name, Access::kRead, file);
+  const platform::DosError err = platform::Open(disk, name, Access::kRead, file);
   EXPECT_EQ(platform::Close(file), platform::kOk);
   return err;
 }
@@ -47,15 +47,15 @@ std::string ReadAll(platform::Disk& disk, std::string_view name) {
 
 int OpenInputResult(platform::Disk& disk, std::string_view name) {
   FileHandle file;
-  const int err = platform::OpenInput(disk, name, file);
+  const platform::DosError err = platform::OpenInput(disk, name, file);
   EXPECT_EQ(platform::Close(file), platform::kOk);
   return err;
 }
 
 int Replace(platform::Disk& disk, std::string_view name, std::string_view text) {
   FileHandle file;
-  if (const int err = platform::CreateReplacement(disk, name, file); err != platform::kOk) return err;
-  if (const int err = platform::Write(*file, text.data(), text.size()); err != platform::kOk) return err;
+  if (const platform::DosError err = platform::CreateReplacement(disk, name, file); err != platform::kOk) return err;
+  if (const platform::DosError err = platform::Write(*file, text.data(), text.size()); err != platform::kOk) return err;
   return SealAndPlace(file);
 }
 
