@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dos_names.h"
@@ -39,6 +40,15 @@ void CloseDescriptor(int& fd) {
   fd = -1;
 }
 
+// A descriptor just opened, closed again should memory run out before a
+// record holds it.
+struct Opened {
+  int fd;
+  ~Opened() { CloseDescriptor(fd); }
+  // Hands the descriptor over to the record that holds it now.
+  int Release() { return std::exchange(fd, -1); }
+};
+
 // Closes the replacement's file and removes it from its directory; an
 // unnamed one goes with its last descriptor. Its share of the directory,
 // and with the last share the lock, goes with the record.
@@ -61,15 +71,14 @@ std::string KeyOf(const struct stat& st) { return std::to_string(st.st_dev) + ":
 // The place of a directory whose descriptor was just opened: the disk's own
 // when it has one for that directory (the new descriptor goes), else a new one.
 std::shared_ptr<replacement::Place> PlaceOf(Disk& disk, int fd, const struct stat& st) {
+  Opened opened{fd};
   const std::string key = KeyOf(st);
-  if (std::shared_ptr<replacement::Place> place = replacement::Find(disk.places, key)) {
-    Sys().close(fd);
-    return place;
-  }
+  if (std::shared_ptr<replacement::Place> place = replacement::Find(disk.places, key)) return place;
   auto place = std::make_shared<replacement::Place>();
   place->key = key;
-  place->dir.reset(new replacement::Directory{fd});
+  place->dir.reset(new replacement::Directory{-1});
   disk.places.push_back(place);
+  place->dir->fd = opened.Release();
   return place;
 }
 
@@ -77,19 +86,22 @@ std::shared_ptr<replacement::Place> PlaceOf(Disk& disk, int fd, const struct sta
 DosError ListEntries(int dir, std::vector<std::string>& names) {
   const int fd = Sys().openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (fd < 0) return ErrorOf(kList, errno);
-  DIR* d = Sys().fdopendir(fd);
-  if (d == nullptr) {
+  const posix::Listing listing{Sys().fdopendir(fd)};
+  if (listing.stream == nullptr) {
     Sys().close(fd);
     return kPathNotFound;
   }
-  errno = 0;
-  while (const dirent* entry = Sys().readdir(d)) {
+  int err = 0;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = Sys().readdir(listing.stream);
+    if (entry == nullptr) {
+      err = errno;
+      break;
+    }
     const std::string_view entry_name(entry->d_name);
     if (entry_name != "." && entry_name != "..") names.emplace_back(entry_name);
-    errno = 0;
   }
-  const int err = errno;
-  Sys().closedir(d);
   return err == 0 ? kOk : ErrorOf(kListNext, static_cast<unsigned long>(err));
 }
 
@@ -159,13 +171,11 @@ DosError Flushed(int fd) {
 // Takes an opened descriptor as the run's file when it is a regular file;
 // anything else is closed again and gives `refusal`.
 DosError Adopt(int fd, DosError refusal, FileHandle& file) {
+  Opened opened{fd};
   struct stat st {};
-  if (Sys().fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    Sys().close(fd);
-    return refusal;
-  }
+  if (Sys().fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return refusal;
   file.reset(new File);
-  file->fd = fd;
+  file->fd = opened.Release();
   return kOk;
 }
 
@@ -213,12 +223,10 @@ DosError OpenThroughLink(const Disk& disk, const std::string& path, FileHandle& 
     }
   }
   if (base != disk.dir) Sys().close(base);
-  if (result != kOk) {
-    if (fd >= 0) Sys().close(fd);
-    return result;
-  }
+  Opened opened{fd};
+  if (result != kOk) return result;
   file.reset(new File);
-  file->fd = fd;
+  file->fd = opened.Release();
   return kOk;
 }
 

@@ -3,6 +3,7 @@
 // that differs in ASCII case only. There are no drives.
 #pragma once
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <string>
@@ -19,6 +20,13 @@ struct Resolved {
   std::string path;     // the path; the last part as formed when it is missing
   bool exists = false;  // the path names something
   struct stat st {};    // what it names, when it exists
+};
+
+// A directory listing, closed however the reading of it ends (memory
+// that runs out on the way too).
+struct Listing {
+  DIR* stream;
+  ~Listing();
 };
 
 // Turns a DOS name into a path: as it stands when that exists, else part by
