@@ -97,7 +97,7 @@ void CheckReadingPass(const std::string& files, const Config& config) {
       FUZZ_CHECK(scratch.size() <= kNameCapacity + 2);
       ++count;
     }
-    FUZZ_CHECK(reader.error == 0);
+    FUZZ_CHECK(reader.error == platform::kOk);
     FUZZ_CHECK(count == cells.size());
     FUZZ_CHECK(platform::Close(reader.file) == platform::kOk);
 

@@ -154,7 +154,7 @@ void GuardStops();
 
 // While it lives, a stop of the run waits, and takes its course once the
 // guard goes: what is done in between is done whole. One at a time on a
-// thread, and nothing inside that may allocate.
+// thread: on Windows it is the lock that the handler of a stop takes.
 class [[nodiscard]] StopsHeld {
  public:
   StopsHeld();
