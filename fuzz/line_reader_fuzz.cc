@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           SkipLine(reader);
           break;
       }
-      FUZZ_CHECK(ReadError(reader) == 0);
+      FUZZ_CHECK(ReadError(reader) == platform::kOk);
       const size_t next = expected[count].next;
       FUZZ_CHECK(Peek(reader) == (next < bytes.size() ? static_cast<unsigned char>(bytes[next]) : -1));
       ++count;

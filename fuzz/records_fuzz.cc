@@ -152,7 +152,7 @@ void CheckReadingPass(const std::string& files, const Config& config) {
       FUZZ_CHECK(scratch.size() <= kNameCapacity + 2);
       ++count;
     }
-    FUZZ_CHECK(ReadError(reader) == 0);
+    FUZZ_CHECK(ReadError(reader) == platform::kOk);
     FUZZ_CHECK(count == cells.size());
     FUZZ_CHECK(CloseReader(reader) == platform::kOk);
   }

@@ -16,6 +16,7 @@
 
 #include "kit/descriptors.h"
 #include "platform/platform.h"
+#include "util/ending.h"
 
 namespace fs = std::filesystem;
 
@@ -97,8 +98,9 @@ int LowestFreeDescriptor() {
 
 bool IsDosError(int n) {
   using namespace platform;
-  return n == kFileNotFound || n == kPathNotFound || n == kTooManyOpenFiles || n == kAccessDenied ||
-         n == kReadFault || n == kWriteFault || n == 203;
+  for (const DosError error : {kFileNotFound, kPathNotFound, kTooManyOpenFiles, kAccessDenied, kReadFault, kWriteFault})
+    if (n == Number(error)) return true;
+  return n == kHeapOverflow;
 }
 
 }  // namespace fuzz

@@ -116,7 +116,7 @@ bool ReadUploadName(TextReader& reader, std::string& scratch, UploadName& upload
     } else {
       upload.bytes = ReadLongName(reader, scratch);
       upload.readable = upload.bytes.size();
-      if (ReadError(reader) != 0) return false;
+      if (ReadError(reader) != platform::kOk) return false;
     }
     if (IsUpload(upload.bytes)) return true;
     if (AtEnd(reader)) return false;

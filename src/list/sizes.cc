@@ -184,7 +184,7 @@ size_t SumPlainSizes(std::string_view window, SizeTotal& total) {
 Outcome ReadSizeTotal(platform::Disk& disk, std::string_view name, SizeTotal& total) {
   total = {};
   TextReader reader;
-  if (const int err = OpenInputReader(disk, name, reader); err != platform::kOk)
+  if (const platform::DosError err = OpenInputReader(disk, name, reader); err != platform::kOk)
     return err == platform::kFileNotFound ? std::nullopt : Outcome(RuntimeError(err, site::kSizesOpen));
   do {
     Consume(reader, SumPlainSizes(Window(reader), total));
@@ -192,7 +192,7 @@ Outcome ReadSizeTotal(platform::Disk& disk, std::string_view name, SizeTotal& to
     SkipLine(reader);
   } while (!AtEnd(reader));
   (void)CloseReader(reader);  // an input: its close changes nothing
-  if (ReadError(reader) != 0) return RuntimeError(ReadError(reader), site::kSizesRead);
+  if (ReadError(reader) != platform::kOk) return RuntimeError(ReadError(reader), site::kSizesRead);
   return std::nullopt;
 }
 

@@ -110,7 +110,7 @@ namespace {
 // Creates the list under a temporary name and writes the title line and the
 // empty line after it; a failure ends the run.
 Outcome StartList(platform::Disk& disk, const Config& config, std::string_view conference_text, TextWriter& writer) {
-  if (const int err = CreateWriter(disk, ListName(conference_text), writer); err != platform::kOk)
+  if (const platform::DosError err = CreateWriter(disk, ListName(conference_text), writer); err != platform::kOk)
     return RuntimeError(err, site::kListCreate);
   Put(writer, TitleLine(config));
   Put(writer, kLineEnd);
@@ -122,7 +122,7 @@ Outcome StartList(platform::Disk& disk, const Config& config, std::string_view c
 // the flush ends the run and leaves no partial list.
 Outcome SealList(TextWriter& writer, platform::FileHandle& list) {
   bool write_failed = false;
-  if (const int err = SealWriter(writer, list, write_failed); err != platform::kOk)
+  if (const platform::DosError err = SealWriter(writer, list, write_failed); err != platform::kOk)
     return RuntimeError(err, write_failed ? site::kListWrite : site::kListClose);
   return std::nullopt;
 }
@@ -149,7 +149,7 @@ Outcome WriteUploadList(platform::Disk& disk, const Config& config, std::string_
   std::string scratch;
   UploadName name;
   const bool any = ReadUploadName(files, scratch, name);
-  if (ReadError(files) != 0) return RuntimeError(ReadError(files), site::kFilesRead);
+  if (ReadError(files) != platform::kOk) return RuntimeError(ReadError(files), site::kFilesRead);
   if (!any) {
     (void)CloseReader(files);  // an input: its close changes nothing
     return std::nullopt;
@@ -174,9 +174,9 @@ Outcome WriteUploadList(platform::Disk& disk, const Config& config, std::string_
       listed += run.placed;
       row = {run.column, run.last_name};
     }
-    if (WriteError(writer) != 0) return RuntimeError(WriteError(writer), site::kListWrite);
+    if (WriteError(writer) != platform::kOk) return RuntimeError(WriteError(writer), site::kListWrite);
   } while (ReadUploadName(files, scratch, name));
-  if (ReadError(files) != 0) return RuntimeError(ReadError(files), site::kFilesRead);
+  if (ReadError(files) != platform::kOk) return RuntimeError(ReadError(files), site::kFilesRead);
   (void)CloseReader(files);  // an input: its close changes nothing
   entries = listed;
 
@@ -212,7 +212,7 @@ Outcome WriteConferenceList(platform::Disk& disk, const Config& config, std::str
                             uint64_t& entries, platform::FileHandle& list) {
   entries = 0;
   TextReader files;
-  const int err = OpenInputReader(disk, FilesName(conference_text), files);
+  const platform::DosError err = OpenInputReader(disk, FilesName(conference_text), files);
   if (err != platform::kOk && err != platform::kFileNotFound) return RuntimeError(err, site::kFilesOpen);
   if (err == platform::kOk) {
     if (auto end = WriteUploadList(disk, config, conference_text, files, entries, list)) return end;

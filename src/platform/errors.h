@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/platform.h"
+
 namespace platform {
 
 // What the layer was doing when the system refused; bits, so that one row
@@ -19,7 +21,7 @@ enum Step : uint32_t {
   kLinkTarget = 1u << 4,   // what a symbolic link leads to
   kEnter = 1u << 5,        // entering a directory
   kDirectory = 1u << 6,    // opening the directory a replacement goes into
-  kCreate = 1u << 7,       // creating a replacement's temporary
+  kCreate = 1u << 7,       // creating a replacement's temporary, or its writer's lock
   kOwner = 1u << 8,        // giving a new list to the directory's owner
   kName = 1u << 9,         // naming a finished unnamed file
   kFlush = 1u << 10,       // a file's data or a directory's entries to the disk
@@ -31,8 +33,9 @@ enum Step : uint32_t {
   kClose = 1u << 16,       // closing a file
 };
 
-// A DOS error of a table meaning the call is to be made again.
-inline constexpr int kAgain = -1;
+// A DOS error of a table meaning the call is to be made again; the layer
+// never gives it out.
+inline constexpr DosError kAgain = static_cast<DosError>(0xFF);
 // A row's system error that stands for every error: the row is the step's default.
 inline constexpr unsigned long kAnyError = 0;
 
@@ -40,13 +43,13 @@ inline constexpr unsigned long kAnyError = 0;
 struct ErrorRow {
   unsigned long system;  // errno or GetLastError(); kAnyError: any
   uint32_t steps;        // the steps the row holds for
-  int dos;               // the DOS error number, 0 (no failure) or kAgain
+  DosError dos;          // the DOS error, kOk (no failure) or kAgain
 };
 
 // The DOS error of the first row of `table` that holds for the step and the
 // error; 5 where none does.
-int DosErrorIn(std::span<const ErrorRow> table, Step step, unsigned long system);
+DosError ErrorIn(std::span<const ErrorRow> table, Step step, unsigned long system);
 // The same through this platform's own table.
-int DosError(Step step, unsigned long system);
+DosError ErrorOf(Step step, unsigned long system);
 
 }  // namespace platform

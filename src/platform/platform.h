@@ -15,14 +15,29 @@
 
 namespace platform {
 
-// DOS error numbers, as the run-time error line and the exit code give them.
-inline constexpr int kOk = 0;
-inline constexpr int kFileNotFound = 2;
-inline constexpr int kPathNotFound = 3;
-inline constexpr int kTooManyOpenFiles = 4;
-inline constexpr int kAccessDenied = 5;
-inline constexpr int kReadFault = 100;
-inline constexpr int kWriteFault = 101;
+// A DOS error, as the run-time error line and the exit code give it: a
+// number of its own type, never mistaken for a count or a descriptor.
+enum class [[nodiscard]] DosError : uint8_t {
+  kOk = 0,
+  kFileNotFound = 2,
+  kPathNotFound = 3,
+  kTooManyOpenFiles = 4,
+  kAccessDenied = 5,
+  kReadFault = 100,
+  kWriteFault = 101,
+};
+inline constexpr DosError kOk = DosError::kOk;                              // no failure
+inline constexpr DosError kFileNotFound = DosError::kFileNotFound;          // 2
+inline constexpr DosError kPathNotFound = DosError::kPathNotFound;          // 3
+inline constexpr DosError kTooManyOpenFiles = DosError::kTooManyOpenFiles;  // 4
+inline constexpr DosError kAccessDenied = DosError::kAccessDenied;          // 5
+inline constexpr DosError kReadFault = DosError::kReadFault;                // 100
+inline constexpr DosError kWriteFault = DosError::kWriteFault;              // 101
+
+// The error's number, for the exit code and the run-time error line.
+constexpr int Number(DosError error) { return static_cast<int>(error); }
+// The error in a few words ("Path not found"), for a program that says it.
+std::string_view Text(DosError error);
 
 // The current drive and directory that relative names start from. Owned by
 // one run, so runs in one process never disturb each other. Once a directory
@@ -58,14 +73,14 @@ DiskHandle NewDisk();
 
 enum class Access { kRead, kReadWrite };
 
-// Opens an existing file without creating it. Returns 0 or a DOS error number.
-[[nodiscard]] int Open(Disk& disk, std::string_view name, Access access, FileHandle& file);
+// Opens an existing file without creating it.
+DosError Open(Disk& disk, std::string_view name, Access access, FileHandle& file);
 // Opens a work file of the list directory for reading, where other users may
 // have put anything in its place. Returns 2 when no regular file stands there
 // (missing, a link to nothing, a directory, FIFO or device: never opened), 5
 // when this user may not read it, or when it is a symbolic link that belongs
 // neither to this user nor to the owner of the file it points to.
-[[nodiscard]] int OpenInput(Disk& disk, std::string_view name, FileHandle& file);
+DosError OpenInput(Disk& disk, std::string_view name, FileHandle& file);
 // What stands under a name, judged without opening it.
 enum class Standing {
   kNothing,        // no entry, or a name that cannot be formed
@@ -84,44 +99,72 @@ bool SameFile(Disk& disk, std::string_view a, std::string_view b);
 // erased; true otherwise, and the erase itself may still be refused.
 bool MayErase(Disk& disk, std::string_view name);
 // Reads up to `size` bytes; `got` 0 with result 0 means the end of the file.
-[[nodiscard]] int Read(File& file, char* buffer, size_t size, size_t& got);
+DosError Read(File& file, char* buffer, size_t size, size_t& got);
 // Writes all of `size` bytes or fails with 101.
-[[nodiscard]] int Write(File& file, const char* data, size_t size);
+DosError Write(File& file, const char* data, size_t size);
 // Closes the file and releases it. A replacement not yet committed is discarded.
-[[nodiscard]] int Close(FileHandle& file);
+DosError Close(FileHandle& file);
 // Erases a file, or a symbolic link that leads to nothing.
-[[nodiscard]] int Erase(Disk& disk, std::string_view name);
+DosError Erase(Disk& disk, std::string_view name);
 // Makes a drive current. Fails with 3 where the drive does not exist.
-[[nodiscard]] int SelectDrive(Disk& disk, char letter);
+DosError SelectDrive(Disk& disk, char letter);
 // Makes a directory current for the names that follow, and holds it.
-[[nodiscard]] int ChangeDir(Disk& disk, std::string_view name);
+DosError ChangeDir(Disk& disk, std::string_view name);
+
+// What a replacement's file is allowed: what any file created now gets, or
+// what the file it replaces had (a new one's where there is none).
+enum class Permissions { kNewFile, kAsTheOldFile };
 
 // Creates a file that takes the place of `name` only when committed, so that
-// nobody ever sees it half written, and no run that is killed leaves it
-// behind for long: the next replacement in that directory removes it. Its mode
-// is what a file created now would get; created by root, it belongs to the
-// directory's owner. Fails as creating `name` itself would: 3 for a missing
-// directory, 5 for a read-only file or a directory of that name.
-[[nodiscard]] int CreateReplacement(Disk& disk, std::string_view name, FileHandle& file);
+// nobody ever sees it half written. It is written under a temporary name of
+// one rule for every file the programs write, and while this process has
+// one in a directory it holds a lock there, which the system lets go when
+// the process ends however it ends: the first replacement of a run in a
+// directory removes the temporaries whose writer's lock is gone, and leaves
+// those of runs still going. Created by root, it belongs to the directory's
+// owner. Fails as creating `name` itself would: 3 for a missing directory, 5
+// for a read-only file or a directory of that name.
+DosError CreateReplacement(Disk& disk, std::string_view name, FileHandle& file,
+                           Permissions permissions = Permissions::kNewFile);
 // Makes the written replacement whole: its data on the disk and a name of
 // its own beside the final one, which it does not take yet. On a failure it
 // is discarded and released. Until it is placed or released, a run that is
 // stopped removes it.
-[[nodiscard]] int SealReplacement(FileHandle& file);
+DosError SealReplacement(FileHandle& file);
 // Puts a sealed replacement in place of its final name in one step, the
 // directory on the disk after, and releases it; on a failure the replacement
 // is discarded and the old file, if any, stays (101 when the name could not
 // be flushed: the new file stands in place then).
-[[nodiscard]] int PlaceReplacement(FileHandle& file);
+DosError PlaceReplacement(FileHandle& file);
+// Puts the entries of the current directory on the disk: after an erase,
+// so that a power cut cannot bring the name back. 101 when it cannot.
+DosError FlushDirectory(Disk& disk);
 
 // The names of the entries of the current directory, "." and ".." left out.
-[[nodiscard]] int ListDirectory(Disk& disk, std::vector<std::string>& names);
+DosError ListDirectory(Disk& disk, std::vector<std::string>& names);
 
 // Prepares the process for unattended runs: a file-size limit or a reader of
-// standard output that has gone fails a write instead of ending the run; an
-// interrupt, termination, hangup or quit discards the replacement being
-// written and restores the terminal, then ends the run by that signal.
+// standard output that has gone fails a write instead of ending the run; and
+// the stops of GuardStops.
 void GuardSignals();
+// An interrupt, termination, hangup or quit (on Windows Ctrl+C, Ctrl+Break
+// or the console closed) discards the replacements being written and
+// restores the terminal, then ends the run by that signal.
+void GuardStops();
+
+// While it lives, a stop of the run waits, and takes its course once the
+// guard goes: what is done in between is done whole. One at a time on a
+// thread: on Windows it is the lock that the handler of a stop takes.
+class [[nodiscard]] StopsHeld {
+ public:
+  StopsHeld();
+  ~StopsHeld();
+  StopsHeld(const StopsHeld&) = delete;
+  StopsHeld& operator=(const StopsHeld&) = delete;
+
+ private:
+  unsigned held_ = 0;  // what the platform's half holds back, to let go
+};
 
 // The command line's words after the program's name, as CP437 bytes.
 std::vector<std::string> Arguments(int argc, char** argv);

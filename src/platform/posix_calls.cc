@@ -1,6 +1,7 @@
 #include "platform/posix_calls.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 
 #include <cstdio>
@@ -33,6 +34,7 @@ const Calls kSystemCalls = {
     ::readlinkat,
     ::geteuid,
     ::umask,
+    ::flock,
     ::getrandom,
 };
 Calls active_calls = kSystemCalls;

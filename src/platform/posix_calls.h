@@ -40,6 +40,7 @@ namespace platform::posix {
   X(readlinkat, ssize_t, (int dir, const char* path, char* buffer, size_t size)) \
   X(geteuid, uid_t, ())                                                \
   X(umask, mode_t, (mode_t mask))                                      \
+  X(flock, int, (int fd, int operation))                               \
   X(getrandom, ssize_t, (void* buffer, size_t size, unsigned flags)) /* Linux only */
 
 struct Calls {

@@ -53,6 +53,6 @@ constexpr ErrorRow kTable[] = {
 
 }  // namespace
 
-int DosError(Step step, unsigned long system) { return DosErrorIn(kTable, step, system); }
+DosError ErrorOf(Step step, unsigned long system) { return ErrorIn(kTable, step, system); }
 
 }  // namespace platform

@@ -8,8 +8,11 @@
 
 #include <cerrno>
 #include <climits>
+#include <memory>
 #include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/dos_names.h"
 #include "platform/errors.h"
@@ -18,8 +21,8 @@
 #include "platform/posix_records.h"
 #include "platform/posix_names.h"
 #include "platform/posix_stop.h"
-#include "platform/process.h"
-#include "platform/temporary.h"
+#include "platform/half.h"
+#include "platform/replacement.h"
 
 namespace platform {
 
@@ -37,57 +40,85 @@ void CloseDescriptor(int& fd) {
   fd = -1;
 }
 
+// A descriptor just opened, closed again should memory run out before a
+// record holds it.
+struct Opened {
+  int fd;
+  ~Opened() { CloseDescriptor(fd); }
+  // Hands the descriptor over to the record that holds it now.
+  int Release() { return std::exchange(fd, -1); }
+};
+
 // Closes the replacement's file and removes it from its directory; an
-// unnamed one goes with its last descriptor.
+// unnamed one goes with its last descriptor. Its share of the directory,
+// and with the last share the lock, goes with the record.
 void Discard(File& file) {
   CloseDescriptor(file.fd);
-  if (!file.temp_name.empty() && file.dir >= 0) Sys().unlinkat(file.dir, file.temp_name.c_str(), 0);
+  if (!file.temp_name.empty()) Sys().unlinkat(file.dir(), file.temp_name.c_str(), 0);
   posix::ReleaseTemporary(file.guard);
   file.guard = -1;
   file.temp_name.clear();
-  if (file.owns_dir) CloseDescriptor(file.dir);
-  file.dir = -1;
 }
 
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+bool SameEntry(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // A name the kernel resolves to the open file itself (/proc, Linux only).
 std::string ProcName(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
-std::string TemporaryName(const std::string& leaf) {
-  const uint64_t pid = ProcessId();
-  return temporary::Name(leaf, pid, RandomWord());
+// Which directory a descriptor holds, as places are told apart.
+std::string KeyOf(const struct stat& st) { return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino); }
+
+// The place of a directory whose descriptor was just opened: the disk's own
+// when it has one for that directory (the new descriptor goes), else a new one.
+std::shared_ptr<replacement::Place> PlaceOf(Disk& disk, int fd, const struct stat& st) {
+  Opened opened{fd};
+  const std::string key = KeyOf(st);
+  if (std::shared_ptr<replacement::Place> place = replacement::Find(disk.places, key)) return place;
+  auto place = std::make_shared<replacement::Place>();
+  place->key = key;
+  place->dir.reset(new replacement::Directory{-1});
+  disk.places.push_back(place);
+  place->dir->fd = opened.Release();
+  return place;
 }
 
-// Erases what runs that were killed outright (SIGKILL, a power cut) left in
-// the directory: temporary lists whose writer is gone. One of a run still
-// going, or of a process this one may not signal, stays.
-void RemoveStaleTemporaries(int dir) {
+// The names of a directory's entries, "." and ".." left out.
+DosError ListEntries(int dir, std::vector<std::string>& names) {
   const int fd = Sys().openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (fd < 0) return;
-  DIR* d = Sys().fdopendir(fd);
-  if (d == nullptr) {
+  if (fd < 0) return ErrorOf(kList, errno);
+  const posix::Listing listing{Sys().fdopendir(fd)};
+  if (listing.stream == nullptr) {
     Sys().close(fd);
-    return;
+    return kPathNotFound;
   }
-  const uint64_t self = ProcessId();
-  while (const dirent* entry = Sys().readdir(d))
-    if (temporary::IsLeftover(entry->d_name, self, ProcessGone)) Sys().unlinkat(dir, entry->d_name, 0);
-  Sys().closedir(d);
+  int err = 0;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = Sys().readdir(listing.stream);
+    if (entry == nullptr) {
+      err = errno;
+      break;
+    }
+    const std::string_view entry_name(entry->d_name);
+    if (entry_name != "." && entry_name != "..") names.emplace_back(entry_name);
+  }
+  return err == 0 ? kOk : ErrorOf(kListNext, static_cast<unsigned long>(err));
 }
 
 // A new list gets the mode any file created now would get, whatever the
-// directory's default permissions say; written by root it belongs to the
-// directory's owner, the board, which must be able to read and replace it.
-int SetOwnerAndMode(int fd, int dir) {
+// directory's default permissions say (or the old file's, where asked);
+// written by root it belongs to the directory's owner, the board, which
+// must be able to read and replace it.
+DosError SetOwnerAndMode(int fd, int dir, Permissions permissions, const posix::Resolved& old) {
   const mode_t mask = Sys().umask(0);
   Sys().umask(mask);
   if (Sys().geteuid() == 0) {
     struct stat owner {};
     if (Sys().fstat(dir, &owner) == 0 && Sys().fchown(fd, owner.st_uid, owner.st_gid) != 0)
-      if (const int err = DosError(kOwner, errno); err != kOk) return err;
+      if (const DosError err = ErrorOf(kOwner, errno); err != kOk) return err;
   }
-  if (Sys().fchmod(fd, 0666 & ~mask) != 0) return DosError(kOpen, errno);
+  const bool as_old = permissions == Permissions::kAsTheOldFile && old.exists && S_ISREG(old.st.st_mode);
+  if (Sys().fchmod(fd, as_old ? old.st.st_mode & 07777 : 0666 & ~mask) != 0) return ErrorOf(kOpen, errno);
   return kOk;
 }
 
@@ -100,7 +131,7 @@ int OpenUnnamed(int dir) {
   if (fd < 0) return -1;
   struct stat own {}, named {};
   if (Sys().fstat(fd, &own) == 0 && Sys().fstatat(AT_FDCWD, ProcName(fd).c_str(), &named, 0) == 0 &&
-      SameFile(own, named))
+      SameEntry(own, named))
     return fd;
   Sys().close(fd);
 #endif
@@ -110,44 +141,41 @@ int OpenUnnamed(int dir) {
 
 // Gives the finished unnamed file its temporary name, the step before its
 // final one: a file cannot be linked in over an existing name.
-int NameUnnamed(File& file) {
+DosError NameUnnamed(File& file) {
   const std::string proc = ProcName(file.fd);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = TemporaryName(file.final_name);
+  std::string name;
+  return replacement::MakeTemporary(file.share, file.final_name, name, [&](const std::string& temp) {
+    file.temp_name.reserve(temp.size());
+    if (!posix::PrepareGuard()) return replacement::Attempt{false, kAccessDenied};
     // A signal between the link and its guard would leave the name behind.
-    sigset_t mask;
-    const bool held = posix::HoldEndingSignals(mask);
-    const bool linked = Sys().linkat(AT_FDCWD, proc.c_str(), file.dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    const StopsHeld held;
+    const bool linked = Sys().linkat(AT_FDCWD, proc.c_str(), file.dir(), temp.c_str(), AT_SYMLINK_FOLLOW) == 0;
     const int link_errno = errno;
     if (linked) {
-      file.temp_name = name;
-      file.guard = posix::GuardTemporary(file.dir, name.c_str());
+      file.temp_name = temp;
+      file.guard = posix::GuardTemporary(file.dir(), temp.c_str());
+      return replacement::Attempt{};
     }
-    if (held) posix::ReleaseEndingSignals(mask);
-    if (linked) return kOk;
-    if (link_errno != EEXIST) return DosError(kName, link_errno);
-  }
-  return kAccessDenied;
+    return replacement::Attempt{link_errno == EEXIST, link_errno == EEXIST ? kOk : ErrorOf(kName, link_errno)};
+  });
 }
 
 // Waits until the file's data, or the directory's entries, are on the disk.
-int Flushed(int fd) {
+DosError Flushed(int fd) {
   for (;;) {
     if (Sys().fsync(fd) == 0) return kOk;
-    if (const int err = DosError(kFlush, errno); err != kAgain) return err;
+    if (const DosError err = ErrorOf(kFlush, errno); err != kAgain) return err;
   }
 }
 
 // Takes an opened descriptor as the run's file when it is a regular file;
 // anything else is closed again and gives `refusal`.
-int Adopt(int fd, int refusal, FileHandle& file) {
+DosError Adopt(int fd, DosError refusal, FileHandle& file) {
+  Opened opened{fd};
   struct stat st {};
-  if (Sys().fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    Sys().close(fd);
-    return refusal;
-  }
+  if (Sys().fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return refusal;
   file.reset(new File);
-  file->fd = fd;
+  file->fd = opened.Release();
   return kOk;
 }
 
@@ -155,9 +183,9 @@ int Adopt(int fd, int refusal, FileHandle& file) {
 // kernel's protected links would in a shared directory: the link is this
 // user's, or its owner owns what it points to. The link is held while its
 // text is read, so that it cannot be swapped for another in between.
-int OpenThroughLink(const Disk& disk, const std::string& path, FileHandle& file) {
+DosError OpenThroughLink(const Disk& disk, const std::string& path, FileHandle& file) {
   const int link = Sys().openat(disk.dir, path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC, 0);
-  if (link < 0) return DosError(kEntry, errno);
+  if (link < 0) return ErrorOf(kEntry, errno);
   struct stat link_st {};
   char target[PATH_MAX];
   ssize_t length = -1;
@@ -176,11 +204,11 @@ int OpenThroughLink(const Disk& disk, const std::string& path, FileHandle& file)
     base = Sys().openat(disk.dir, parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
     if (base < 0) return kFileNotFound;
   }
-  int result = kOk;
+  DosError result = kOk;
   struct stat st {};
   int fd = -1;
   if (Sys().fstatat(base, target, &st, 0) != 0) {
-    result = DosError(kLinkTarget, errno);
+    result = ErrorOf(kLinkTarget, errno);
   } else if (link_st.st_uid != Sys().geteuid() && link_st.st_uid != st.st_uid) {
     result = kAccessDenied;
   } else if (!S_ISREG(st.st_mode)) {
@@ -189,41 +217,107 @@ int OpenThroughLink(const Disk& disk, const std::string& path, FileHandle& file)
     fd = Sys().openat(base, target, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
     struct stat opened {};
     if (fd < 0) {
-      result = DosError(kOpen, errno);
-    } else if (Sys().fstat(fd, &opened) != 0 || !SameFile(opened, st)) {
+      result = ErrorOf(kOpen, errno);
+    } else if (Sys().fstat(fd, &opened) != 0 || !SameEntry(opened, st)) {
       result = kAccessDenied;  // what the link leads to changed under the check
     }
   }
   if (base != disk.dir) Sys().close(base);
-  if (result != kOk) {
-    if (fd >= 0) Sys().close(fd);
-    return result;
-  }
+  Opened opened{fd};
+  if (result != kOk) return result;
   file.reset(new File);
-  file->fd = fd;
+  file->fd = opened.Release();
   return kOk;
 }
 
 }  // namespace
 
-void DiskDeleter::operator()(Disk* disk) const {
-  if (disk->dir >= 0) Sys().close(disk->dir);
-  delete disk;
-}
+void DiskDeleter::operator()(Disk* disk) const { delete disk; }
 
 void FileDeleter::operator()(File* file) const {
   if (file->replacement) {
     Discard(*file);
   } else {
     CloseDescriptor(file->fd);
-    CloseDescriptor(file->dir);
   }
   delete file;
 }
 
+namespace replacement {
+
+void DirectoryDeleter::operator()(Directory* dir) const {
+  if (dir->fd >= 0) Sys().close(dir->fd);
+  delete dir;
+}
+
+void LockDeleter::operator()(Lock* lock) const {
+  if (!lock->name.empty()) Sys().unlinkat(lock->dir, lock->name.c_str(), 0);
+  posix::ReleaseTemporary(lock->guard);
+  if (lock->fd >= 0) Sys().close(lock->fd);
+  delete lock;
+}
+
+Attempt TakeLock(Directory& dir, const std::string& name, LockHandle& lock) {
+  LockHandle made(new Lock{-1, dir.fd, name, -1});
+  if (!posix::PrepareGuard()) return Attempt{false, kAccessDenied};
+  int open_errno = 0;
+  {
+    // A signal between the lock file's creation and its guard would leave it behind.
+    const StopsHeld held;
+    made->fd = Sys().openat(dir.fd, name.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0444);
+    open_errno = errno;
+    if (made->fd >= 0) made->guard = posix::GuardTemporary(dir.fd, name.c_str());
+  }
+  if (made->fd < 0) {
+    made->name.clear();  // someone else's, or none
+    return open_errno == EEXIST ? Attempt{true, kOk} : Attempt{false, ErrorOf(kCreate, open_errno)};
+  }
+  // A sweep may open the file before it is locked, judge it free and erase
+  // it: the lock is taken without waiting, and the name must still stand for
+  // the locked file. Otherwise the next try takes another name.
+  if (Sys().flock(made->fd, LOCK_EX | LOCK_NB) != 0) {
+    const int err = errno;
+    return err == EWOULDBLOCK || err == EINTR ? Attempt{true, kOk} : Attempt{false, ErrorOf(kCreate, err)};
+  }
+  struct stat own {}, named {};
+  if (Sys().fstat(made->fd, &own) != 0) return Attempt{false, ErrorOf(kCreate, errno)};
+  if (Sys().fstatat(dir.fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
+    const int err = errno;
+    return err == ENOENT ? Attempt{true, kOk} : Attempt{false, ErrorOf(kCreate, err)};
+  }
+  if (!SameEntry(own, named)) {
+    posix::ReleaseTemporary(made->guard);
+    made->guard = -1;
+    made->name.clear();  // another file has the name now: it stays
+    return Attempt{true, kOk};
+  }
+  lock = std::move(made);
+  return Attempt{};
+}
+
+LockState ProbeLock(Directory& dir, const std::string& name, LockHandle& stale) {
+  LockHandle probe(new Lock{-1, dir.fd, std::string(), -1});
+  probe->fd = Sys().openat(dir.fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+  if (probe->fd < 0) return errno == ENOENT ? LockState::kAbsent : LockState::kHeld;
+  // Its writer holds it exclusively while it lives; a shared lock is had
+  // only when nobody does.
+  if (Sys().flock(probe->fd, LOCK_SH | LOCK_NB) != 0) return LockState::kHeld;
+  probe->name = name;
+  stale = std::move(probe);
+  return LockState::kFree;
+}
+
+DosError ListNames(Directory& dir, std::vector<std::string>& names) { return ListEntries(dir.fd, names); }
+
+void EraseName(Directory& dir, const std::string& name) { Sys().unlinkat(dir.fd, name.c_str(), 0); }
+
+}  // namespace replacement
+
 DiskHandle NewDisk() { return DiskHandle(new Disk); }
 
-int Open(Disk& disk, std::string_view name, Access access, FileHandle& file) {
+namespace half {
+
+DosError Open(Disk& disk, std::string_view name, Access access, FileHandle& file) {
   const Resolved r = Resolve(disk, name);
   if (r.error != kOk) return r.error;
   if (!r.exists) return kFileNotFound;
@@ -233,26 +327,25 @@ int Open(Disk& disk, std::string_view name, Access access, FileHandle& file) {
   if (access == Access::kReadWrite && ReadOnlyAttribute(r.st)) return kAccessDenied;
   const int flags = (access == Access::kRead ? O_RDONLY : O_RDWR) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   const int fd = Sys().openat(disk.dir, r.path.c_str(), flags, 0);
-  if (fd < 0) return DosError(kOpen, errno);
+  if (fd < 0) return ErrorOf(kOpen, errno);
   return Adopt(fd, kAccessDenied, file);
 }
 
-int OpenInput(Disk& disk, std::string_view name, FileHandle& file) {
+DosError OpenInput(Disk& disk, std::string_view name, FileHandle& file) {
   const Resolved r = Resolve(disk, name);
   if (r.error != kOk) return r.error == kPathNotFound ? kFileNotFound : r.error;
   if (!r.exists) return kFileNotFound;
   struct stat entry {};
-  if (Sys().fstatat(disk.dir, r.path.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) return DosError(kEntry, errno);
+  if (Sys().fstatat(disk.dir, r.path.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) return ErrorOf(kEntry, errno);
   if (S_ISLNK(entry.st_mode)) return OpenThroughLink(disk, r.path, file);
   if (!S_ISREG(entry.st_mode)) return kFileNotFound;
   // O_NOFOLLOW: a link put in its place since the look-up is refused.
   const int fd = Sys().openat(disk.dir, r.path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
-  if (fd < 0) return DosError(kOpenInput, errno);
+  if (fd < 0) return ErrorOf(kOpenInput, errno);
   return Adopt(fd, kFileNotFound, file);
 }
 
 Standing Look(Disk& disk, std::string_view name) {
-  if (name.empty()) return Standing::kNothing;
   Resolved r = Resolve(disk, name);
   if (r.error != kOk || r.path.empty()) return Standing::kNothing;
   if (r.exists) {
@@ -264,7 +357,6 @@ Standing Look(Disk& disk, std::string_view name) {
 }
 
 bool MayErase(Disk& disk, std::string_view name) {
-  if (name.empty()) return true;
   const Resolved r = Resolve(disk, name);
   if (r.error != kOk || r.path.empty()) return true;
   const size_t slash = r.path.rfind('/');
@@ -285,45 +377,10 @@ bool SameFile(Disk& disk, std::string_view a, std::string_view b) {
   const Resolved ra = Resolve(disk, a);
   if (ra.error != kOk) return false;
   const Resolved rb = Resolve(disk, b);
-  return rb.error == kOk && ra.exists && rb.exists && SameFile(ra.st, rb.st);
+  return rb.error == kOk && ra.exists && rb.exists && SameEntry(ra.st, rb.st);
 }
 
-int Read(File& file, char* buffer, size_t size, size_t& got) {
-  got = 0;
-  for (;;) {
-    const ssize_t n = Sys().read(file.fd, buffer, size);
-    if (n >= 0) {
-      got = static_cast<size_t>(n);
-      return kOk;
-    }
-    if (const int err = DosError(kRead, errno); err != kAgain) return err;
-  }
-}
-
-int Write(File& file, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = Sys().write(file.fd, data, size);
-    if (n < 0) {
-      if (const int err = DosError(kWrite, errno); err != kAgain) return err;
-      continue;
-    }
-    if (n == 0) return kWriteFault;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return kOk;
-}
-
-int Close(FileHandle& file) {
-  if (!file) return kOk;
-  int result = kOk;
-  if (!file->replacement && file->fd >= 0 && Sys().close(file->fd) != 0) result = DosError(kClose, errno);
-  if (!file->replacement) file->fd = -1;
-  file.reset();
-  return result;
-}
-
-int Erase(Disk& disk, std::string_view name) {
+DosError Erase(Disk& disk, std::string_view name) {
   Resolved r = Resolve(disk, name);
   if (r.error != kOk) return r.error;
   if (!r.exists) {
@@ -334,25 +391,22 @@ int Erase(Disk& disk, std::string_view name) {
     r.st = link;  // a link to nothing: the link itself goes
   }
   if (S_ISDIR(r.st.st_mode) || (S_ISREG(r.st.st_mode) && ReadOnlyAttribute(r.st))) return kAccessDenied;
-  if (Sys().unlinkat(disk.dir, r.path.c_str(), 0) != 0) return DosError(kEntry, errno);
+  if (Sys().unlinkat(disk.dir, r.path.c_str(), 0) != 0) return ErrorOf(kEntry, errno);
   return kOk;
 }
 
-int SelectDrive(Disk&, char) { return kPathNotFound; }
-
-int ChangeDir(Disk& disk, std::string_view name) {
+DosError ChangeDir(Disk& disk, std::string_view name) {
   const Resolved r = Resolve(disk, name);
   if (r.error != kOk) return r.error;
   if (!r.exists) return kPathNotFound;
   const int fd = Sys().openat(disk.dir, r.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (fd < 0) return DosError(kEnter, errno);
-  if (disk.dir >= 0) Sys().close(disk.dir);
-  disk.dir = fd;
-  disk.temporaries_swept = false;
+  if (fd < 0) return ErrorOf(kEnter, errno);
+  disk.here = PlaceOf(disk, fd, r.st);
+  disk.dir = disk.here->dir->fd;
   return kOk;
 }
 
-int CreateReplacement(Disk& disk, std::string_view name, FileHandle& file) {
+DosError CreateReplacement(Disk& disk, std::string_view name, FileHandle& file, Permissions permissions) {
   const Resolved r = Resolve(disk, name);
   if (r.error != kOk) return r.error;
   const std::string& path = r.path;
@@ -361,89 +415,131 @@ int CreateReplacement(Disk& disk, std::string_view name, FileHandle& file) {
   // still replaced wherever the directory lets it go.
   if (r.exists && (!S_ISREG(r.st.st_mode) || ReadOnlyAttribute(r.st))) return kAccessDenied;
   const size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
   // The name as formed, not another spelling that the look-up found.
   const std::string leaf(dos::Leaf(name));
-  // In the directory the disk holds, the replacement shares its hold: a run
-  // of many lists keeps one descriptor for all of them.
-  const bool own_dir = slash != std::string::npos || disk.dir < 0;
-  const int dir_fd = own_dir ? Sys().openat(disk.dir, dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0) : disk.dir;
-  if (dir_fd < 0) return DosError(kDirectory, errno);
+  // In the directory the disk holds, the replacements share its descriptor:
+  // a run of many lists keeps one for all of them, and one lock file.
+  std::shared_ptr<replacement::Place> place = disk.here;
+  if (slash != std::string::npos || !place) {
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int fd = Sys().openat(disk.dir, dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (fd < 0) return ErrorOf(kDirectory, errno);
+    struct stat st {};
+    if (Sys().fstat(fd, &st) != 0) {
+      const DosError err = ErrorOf(kDirectory, errno);
+      Sys().close(fd);
+      return err;
+    }
+    place = PlaceOf(disk, fd, st);
+  }
   FileHandle made(new File);
   made->replacement = true;
-  made->dir = dir_fd;
-  made->owns_dir = own_dir;
   made->final_name = leaf;
-  // Once a run is enough to clear the leftovers of a directory it holds.
-  if (own_dir || !disk.temporaries_swept) RemoveStaleTemporaries(dir_fd);
-  if (!own_dir) disk.temporaries_swept = true;
+  if (const DosError err = replacement::Join(place, leaf, made->share); err != kOk) return err;
+  const int dir_fd = made->dir();
   made->fd = OpenUnnamed(dir_fd);
   made->unnamed = made->fd >= 0;
-  for (int attempt = 0; made->fd < 0; ++attempt) {
-    const std::string temp = TemporaryName(leaf);
-    sigset_t mask;
-    const bool held = posix::HoldEndingSignals(mask);
-    const int fd = Sys().openat(dir_fd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
-    const int open_errno = errno;
-    if (fd >= 0) {
-      made->fd = fd;
-      made->temp_name = temp;
-      made->guard = posix::GuardTemporary(dir_fd, temp.c_str());
-    }
-    if (held) posix::ReleaseEndingSignals(mask);
-    if (fd < 0 && (open_errno != EEXIST || attempt == 99)) return DosError(kCreate, open_errno);
+  if (!made->unnamed) {
+    std::string temp;
+    const DosError err = replacement::MakeTemporary(made->share, leaf, temp, [&](const std::string& name) {
+      made->temp_name.reserve(name.size());
+      if (!posix::PrepareGuard()) return replacement::Attempt{false, kAccessDenied};
+      // A signal between the creation and its guard would leave the name behind.
+      const StopsHeld held;
+      const int fd = Sys().openat(dir_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+      const int open_errno = errno;
+      if (fd >= 0) {
+        made->fd = fd;
+        made->temp_name = name;
+        made->guard = posix::GuardTemporary(dir_fd, name.c_str());
+        return replacement::Attempt{};
+      }
+      return replacement::Attempt{open_errno == EEXIST, open_errno == EEXIST ? kOk : ErrorOf(kCreate, open_errno)};
+    });
+    if (err != kOk) return err;
   }
-  if (const int err = SetOwnerAndMode(made->fd, dir_fd); err != kOk) return err;
+  if (const DosError err = SetOwnerAndMode(made->fd, dir_fd, permissions, r); err != kOk) return err;
   file = std::move(made);
   return kOk;
 }
 
-int SealReplacement(FileHandle& handle) {
+}  // namespace half
+
+DosError Read(File& file, char* buffer, size_t size, size_t& got) {
+  got = 0;
+  for (;;) {
+    const ssize_t n = Sys().read(file.fd, buffer, size);
+    if (n >= 0) {
+      got = static_cast<size_t>(n);
+      return kOk;
+    }
+    if (const DosError err = ErrorOf(kRead, errno); err != kAgain) return err;
+  }
+}
+
+DosError Write(File& file, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = Sys().write(file.fd, data, size);
+    if (n < 0) {
+      if (const DosError err = ErrorOf(kWrite, errno); err != kAgain) return err;
+      continue;
+    }
+    if (n == 0) return kWriteFault;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return kOk;
+}
+
+DosError Close(FileHandle& file) {
+  if (!file) return kOk;
+  DosError result = kOk;
+  if (!file->replacement && file->fd >= 0 && Sys().close(file->fd) != 0) result = ErrorOf(kClose, errno);
+  if (!file->replacement) file->fd = -1;
+  file.reset();
+  return result;
+}
+
+DosError SelectDrive(Disk&, char) { return kPathNotFound; }
+
+DosError SealReplacement(FileHandle& handle) {
   File& file = *handle;
   // The data reaches the disk before any name does, so that a power cut
   // leaves the old list or the whole new one, never an empty file.
-  int result = Flushed(file.fd);
+  DosError result = Flushed(file.fd);
   if (result == kOk && file.unnamed) result = NameUnnamed(file);
-  if (Sys().close(file.fd) != 0 && result == kOk) result = DosError(kClose, errno);
+  if (Sys().close(file.fd) != 0 && result == kOk) result = ErrorOf(kClose, errno);
   file.fd = -1;
   if (result != kOk) handle.reset();
   return result;
 }
 
-int PlaceReplacement(FileHandle& handle) {
+DosError PlaceReplacement(FileHandle& handle) {
   File& file = *handle;
-  int result = kOk;
-  if (Sys().renameat(file.dir, file.temp_name.c_str(), file.dir, file.final_name.c_str()) != 0)
-    result = DosError(kPlace, errno);
+  DosError result = kOk;
+  if (Sys().renameat(file.dir(), file.temp_name.c_str(), file.dir(), file.final_name.c_str()) != 0)
+    result = ErrorOf(kPlace, errno);
   if (result == kOk) {
     file.temp_name.clear();
     posix::ReleaseTemporary(file.guard);
     file.guard = -1;
     // The new name lasts only once the directory is on the disk too; the
     // list stands in place either way.
-    result = Flushed(file.dir);
+    result = Flushed(file.dir());
   }
   handle.reset();  // discards the replacement when it did not take its name
   return result;
 }
 
-int ListDirectory(Disk& disk, std::vector<std::string>& names) {
-  const int fd = Sys().openat(disk.dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (fd < 0) return DosError(kList, errno);
-  DIR* d = Sys().fdopendir(fd);
-  if (d == nullptr) {
-    Sys().close(fd);
-    return kPathNotFound;
-  }
-  errno = 0;
-  while (const dirent* entry = Sys().readdir(d)) {
-    const std::string_view entry_name(entry->d_name);
-    if (entry_name != "." && entry_name != "..") names.emplace_back(entry_name);
-    errno = 0;
-  }
-  const int err = errno;
-  Sys().closedir(d);
-  return err == 0 ? kOk : DosError(kListNext, static_cast<unsigned long>(err));
+DosError FlushDirectory(Disk& disk) {
+  if (disk.dir >= 0) return Flushed(disk.dir);
+  const int fd = Sys().openat(AT_FDCWD, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (fd < 0) return ErrorOf(kFlush, errno);
+  const DosError result = Flushed(fd);
+  Sys().close(fd);
+  return result;
 }
+
+DosError ListDirectory(Disk& disk, std::vector<std::string>& names) { return ListEntries(disk.dir, names); }
 
 }  // namespace platform

@@ -19,20 +19,19 @@ namespace {
 bool FindIgnoringCase(int base, const std::string& dir, std::string_view part, std::string& found) {
   const int fd = Sys().openat(base, dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (fd < 0) return false;
-  DIR* d = Sys().fdopendir(fd);
-  if (d == nullptr) {
+  const Listing listing{Sys().fdopendir(fd)};
+  if (listing.stream == nullptr) {
     Sys().close(fd);
     return false;
   }
   bool any = false;
-  while (const dirent* entry = Sys().readdir(d)) {
+  while (const dirent* entry = Sys().readdir(listing.stream)) {
     const std::string_view entry_name(entry->d_name);
     if (dos::SameIgnoringCase(entry_name, part) && (!any || entry_name < found)) {
       found = entry_name;
       any = true;
     }
   }
-  Sys().closedir(d);
   return any;
 }
 
@@ -44,9 +43,13 @@ std::string Join(const std::string& dir, std::string_view part) {
 
 }  // namespace
 
+Listing::~Listing() {
+  if (stream != nullptr) Sys().closedir(stream);
+}
+
 Resolved Resolve(const Disk& disk, std::string_view name) {
   Resolved r;
-  if (dos::HasDrive(name) || dos::HoldsNul(name)) {
+  if (dos::HasDrive(name)) {
     r.error = kPathNotFound;
     return r;
   }
@@ -64,7 +67,7 @@ Resolved Resolve(const Disk& disk, std::string_view name) {
     const bool last = p + 1 == parts.size();
     std::string candidate = Join(r.path, part);
     if (Sys().fstatat(base, candidate.c_str(), &r.st, 0) != 0) {
-      if (const int err = DosError(kLookUp, errno); err != kFileNotFound) {
+      if (const DosError err = ErrorOf(kLookUp, errno); err != kFileNotFound) {
         r.error = err;
         return r;
       }

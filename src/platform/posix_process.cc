@@ -1,14 +1,12 @@
-// The process on POSIX: its id, randomness, other processes, its arguments,
+// The process on POSIX: its id, randomness, its arguments,
 // free memory and standard output.
 #include "platform/posix_process.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/random.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 
 #include "platform/platform.h"
@@ -64,12 +62,6 @@ uint64_t RandomWord() {
   // retries keep a planted name from being taken over.
   static uint64_t counter = 0;
   return (static_cast<uint64_t>(Sys().getpid()) << 32) ^ (++counter * 0x9E3779B97F4A7C15u);
-}
-
-bool ProcessGone(uint64_t pid) {
-  // A process this one may not signal is there all the same.
-  if (pid == 0 || pid > static_cast<uint64_t>(INT_MAX)) return false;
-  return Sys().kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
 std::vector<std::string> Arguments(int argc, char** argv) { return {argv + 1, argv + argc}; }

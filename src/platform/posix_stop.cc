@@ -1,7 +1,8 @@
 // The signals of an unattended run. A file-size limit and a reader of standard
 // output that has gone must fail a write, not kill the run. An interrupt,
-// termination, hangup or quit erases the unfinished list and restores the
-// terminal, then ends the run by that very signal, so the scheduler sees why.
+// termination, hangup or quit erases the unfinished lists and the run's lock
+// files and restores the terminal, then ends the run by that very signal, so
+// the scheduler sees why.
 // The handler uses only calls that are safe in a signal handler, and only
 // what was stored for it beforehand.
 #include <signal.h>
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 #include "platform/platform.h"
@@ -26,9 +28,9 @@ constexpr char kRestoreTerminal[] = "\x1b[39m\r\n";
 // A directory entry's name is at most 255 bytes.
 constexpr size_t kNameRoom = 256;
 
-// The unfinished lists, a slot each: the first few in place, more on the
-// heap, grown only while the ending signals are blocked, so the handler
-// never sees a slot half copied.
+// The unfinished lists and lock files, a slot each: the first few in place,
+// more on the heap, grown before a name is guarded and copied only while the
+// ending signals are held, so the handler never sees a slot half copied.
 struct Slot {
   volatile sig_atomic_t dir = -1;  // -1: a free slot
   char name[kNameRoom];
@@ -46,26 +48,31 @@ sigset_t EndingSignals() {
   return set;
 }
 
-// Doubles the slots; false when memory or the signal mask cannot be had.
+// Doubles the slots; false when memory cannot be had.
 bool MoreSlots() {
   const size_t count = slot_count;
   Slot* grown = new (std::nothrow) Slot[count * 2];
   if (grown == nullptr) return false;
-  sigset_t old;
-  if (!posix::HoldEndingSignals(old)) {
-    delete[] grown;
-    return false;
+  Slot* before = nullptr;
+  {
+    const StopsHeld held;
+    for (size_t i = 0; i < count; ++i) {
+      grown[i].dir = slots[i].dir;
+      std::memcpy(grown[i].name, slots[i].name, kNameRoom);
+    }
+    before = slots;
+    slots = grown;
+    slot_count = count * 2;
   }
-  for (size_t i = 0; i < count; ++i) {
-    grown[i].dir = slots[i].dir;
-    std::memcpy(grown[i].name, slots[i].name, kNameRoom);
-  }
-  Slot* const before = slots;
-  slots = grown;
-  slot_count = count * 2;
-  posix::ReleaseEndingSignals(old);
   if (before != slots_in_place) delete[] before;
   return true;
+}
+
+// The first free slot, or slot_count.
+size_t FreeSlot() {
+  size_t at = 0;
+  while (at < slot_count && slots[at].dir >= 0) ++at;
+  return at;
 }
 
 void OnEndingSignal(int signal) {
@@ -92,19 +99,13 @@ void OnEndingSignal(int signal) {
 
 namespace posix {
 
-bool HoldEndingSignals(sigset_t& old) {
-  const sigset_t ending = EndingSignals();
-  return ActiveCalls().sigprocmask(SIG_BLOCK, &ending, &old) == 0;
-}
-
-void ReleaseEndingSignals(const sigset_t& old) { ActiveCalls().sigprocmask(SIG_SETMASK, &old, nullptr); }
+bool PrepareGuard() { return FreeSlot() < slot_count || MoreSlots(); }
 
 int GuardTemporary(int dir, const char* name) {
   const size_t length = std::strlen(name);
   if (length >= kNameRoom || dir < 0) return -1;
-  size_t at = 0;
-  while (at < slot_count && slots[at].dir >= 0) ++at;
-  if (at == slot_count && !MoreSlots()) return -1;
+  const size_t at = FreeSlot();
+  if (at == slot_count) return -1;
   Slot& slot = slots[at];
   std::memcpy(slot.name, name, length + 1);
   // The name is complete before the handler may look at it.
@@ -123,6 +124,26 @@ void ReleaseTerminal() { terminal_fd = -1; }
 
 }  // namespace posix
 
+StopsHeld::StopsHeld() {
+  const sigset_t ending = EndingSignals();
+  sigset_t old;
+  if (posix::ActiveCalls().sigprocmask(SIG_BLOCK, &ending, &old) != 0) return;
+  // Bit 0: held; bit 1 + i: ending signal i was not held before, so it is let go after.
+  held_ = 1;
+  for (size_t i = 0; i < std::size(kEndingSignals); ++i)
+    if (sigismember(&old, kEndingSignals[i]) == 0) held_ |= 2u << i;
+}
+
+StopsHeld::~StopsHeld() {
+  if (held_ == 0) return;
+  sigset_t release;
+  sigemptyset(&release);
+  for (size_t i = 0; i < std::size(kEndingSignals); ++i)
+    if ((held_ & (2u << i)) != 0) sigaddset(&release, kEndingSignals[i]);
+  // A signal that came meanwhile arrives now.
+  posix::ActiveCalls().sigprocmask(SIG_UNBLOCK, &release, nullptr);
+}
+
 void GuardSignals() {
   const posix::Calls& sys = posix::ActiveCalls();
   struct sigaction ignore {};
@@ -130,7 +151,11 @@ void GuardSignals() {
   sigemptyset(&ignore.sa_mask);
   sys.sigaction(SIGXFSZ, &ignore, nullptr);
   sys.sigaction(SIGPIPE, &ignore, nullptr);
+  GuardStops();
+}
 
+void GuardStops() {
+  const posix::Calls& sys = posix::ActiveCalls();
   struct sigaction guard {};
   guard.sa_handler = OnEndingSignal;
   sigemptyset(&guard.sa_mask);

@@ -3,22 +3,17 @@
 // Only plain stores: the handler may run between any two instructions.
 #pragma once
 
-#include <signal.h>
-
 namespace platform::posix {
 
-// Holds the ending signals back until ReleaseEndingSignals, so that a name
-// made in between is guarded before the handler can run; `old` is the mask
-// to restore. False when the mask cannot be changed (nothing is held).
-bool HoldEndingSignals(sigset_t& old);
-// Restores the mask that HoldEndingSignals saved; a held signal arrives now.
-void ReleaseEndingSignals(const sigset_t& old);
-
-// An unfinished list now has this name in the directory `dir`: the handler
-// erases it. Returns the slot to release, or -1 when the name cannot be kept
-// (too long, no memory), and the name is not guarded.
+// Makes room for one more guarded name, before the stops are held: the
+// guard itself must not allocate. False when no memory can be had.
+bool PrepareGuard();
+// An unfinished list, or this run's lock file, now has this name in the
+// directory `dir`: the handler erases it. With the stops held (StopsHeld).
+// Returns the slot to release, or -1 when the name cannot be kept (too long,
+// no room prepared), and the name is not guarded.
 int GuardTemporary(int dir, const char* name);
-// The list of that slot has taken its final name or is gone: nothing to
+// The name of that slot has taken its final name or is gone: nothing to
 // erase. -1 is no slot.
 void ReleaseTemporary(int slot);
 // The status screen is drawn on this terminal: the handler gives it its

@@ -1,5 +1,6 @@
-// The few facts about processes that the portable rules stand on, one
-// implementation per platform (posix_process.cc, win32_process.cc).
+// The two facts about the process that the portable rules stand on, one
+// implementation per platform (posix_process.cc, win32_process.cc); the
+// other primitives of the replacement rule are in replacement.h.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +11,5 @@ namespace platform {
 uint64_t ProcessId();
 // 64 bits that nobody can guess, where the system has them; differing ones otherwise.
 uint64_t RandomWord();
-// True only when the system says no process of that id is running now.
-bool ProcessGone(uint64_t pid);
 
 }  // namespace platform

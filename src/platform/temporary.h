@@ -1,7 +1,9 @@
-// The names a replacement is written under before it takes its final one,
-// and the rule that tells a dead run's leftover by its name, on every
-// platform. Only lists' temporaries are ever erased: a file of another program
-// that looks alike stays, whatever its name.
+// The names of the replacement rule, on every platform: the temporary a
+// replacement is written under before it takes its final name, and the lock
+// file its writer holds in that directory meanwhile. Both carry the writer's
+// identity, "<pid>-<16 hex digits>", so that a later run finds a temporary's
+// lock by its name. Only names of this rule are ever erased: a file of
+// another program that looks alike stays, whatever its name.
 #pragma once
 
 #include <cstdint>
@@ -10,17 +12,27 @@
 
 namespace platform::temporary {
 
-// The temporary name of a replacement of `leaf`: "." leaf "." pid "-" 16 hex
-// digits of `random` ".tmp". The writer's process lets a later run tell a
-// leftover from a list still being written; the random part, which nobody
-// can guess, keeps names planted ahead from blocking a run.
-std::string Name(std::string_view leaf, uint64_t pid, uint64_t random);
-// The writer's process of a list's temporary, ".UPLOADS.<n>.<pid>-<hex>.tmp"
-// with the stem in any case (runs of old wrote a counter for the hex part),
-// or 0 for any other name.
-uint64_t Writer(std::string_view name);
-// True when an entry is a leftover that may go: a list's temporary whose
-// writer is not this process (`self`) and, as `gone` asks the system, ended.
-bool IsLeftover(std::string_view name, uint64_t self, bool (*gone)(uint64_t pid));
+// A writer's identity: its process and 64 random bits, which nobody can
+// guess, so that no name of its own can be planted ahead.
+std::string Identity(uint64_t pid, uint64_t random);
+// The temporary name of a replacement of `leaf`:
+// "." leaf "." identity "-" 16 hex digits of `own` ".tmp"; `own` keeps a
+// name planted ahead from blocking the writer's next try.
+std::string Name(std::string_view leaf, std::string_view identity, uint64_t own);
+// The lock file of a writer: ".UPLOADS." identity ".lock".
+std::string LockName(std::string_view identity);
+
+// What a name of a directory is to the rule.
+enum class Kind { kOther, kTemporary, kLock };
+// A name read by the rule.
+struct Reading {
+  Kind kind = Kind::kOther;
+  std::string_view identity;  // the writer's, as the name spells it; empty for kOther
+};
+// Reads an entry's name: a lock file (the stem in any case), a list's
+// temporary ".UPLOADS.<n>.<identity>[-<hex>].tmp" (the stem in any case; runs
+// of old wrote no own part, and a counter for the hex), or a temporary of
+// exactly `leaf`, the file being replaced now.
+Reading Read(std::string_view name, std::string_view leaf);
 
 }  // namespace platform::temporary

@@ -35,8 +35,6 @@ namespace platform::win32 {
   X(GetCurrentDirectoryW, DWORD, 0, (DWORD size, LPWSTR path))                                                   \
   X(GetDriveTypeW, UINT, DRIVE_UNKNOWN, (LPCWSTR root))                                                          \
   X(GetCurrentProcessId, DWORD, 0, ())                                                                           \
-  X(OpenProcess, HANDLE, nullptr, (DWORD access, BOOL inherit, DWORD pid))                                       \
-  X(GetExitCodeProcess, BOOL, FALSE, (HANDLE process, LPDWORD code))                                             \
   X(QueryPerformanceCounter, BOOL, FALSE, (LARGE_INTEGER * now))                                                 \
   X(GlobalMemoryStatusEx, BOOL, FALSE, (LPMEMORYSTATUSEX status))                                                \
   X(GetCommandLineW, LPWSTR, nullptr, ())                                                                        \

@@ -7,13 +7,14 @@
 
 #include <cwchar>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dos_names.h"
 #include "platform/errors.h"
+#include "platform/half.h"
 #include "platform/platform.h"
-#include "platform/process.h"
-#include "platform/temporary.h"
+#include "platform/replacement.h"
 #include "platform/win32_calls.h"
 #include "platform/win32_records.h"
 #include "platform/win32_names.h"
@@ -31,9 +32,9 @@ using win32::Name;
 using win32::Sys;
 
 // The attributes of what a full path names, or the DOS error of the look-up.
-int Attributes(const std::wstring& path, DWORD& attributes) {
+DosError Attributes(const std::wstring& path, DWORD& attributes) {
   attributes = Sys().GetFileAttributesW(path.c_str());
-  return attributes == INVALID_FILE_ATTRIBUTES ? DosError(kLookUp, GetLastError()) : kOk;
+  return attributes == INVALID_FILE_ATTRIBUTES ? ErrorOf(kLookUp, GetLastError()) : kOk;
 }
 
 bool IsDirectory(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
@@ -46,7 +47,24 @@ void CloseIfOpen(HANDLE& handle) {
   handle = INVALID_HANDLE_VALUE;
 }
 
-// Closes an uncommitted replacement and removes it. With the stop locked.
+// A handle just opened, closed again should memory run out before a record
+// holds it.
+struct Opened {
+  HANDLE handle;
+  ~Opened() { CloseIfOpen(handle); }
+  // Hands the handle over to the record that holds it now.
+  HANDLE Release() { return std::exchange(handle, INVALID_HANDLE_VALUE); }
+};
+
+// A search of a directory's entries, closed however the reading ends.
+struct Search {
+  HANDLE find;
+  ~Search() {
+    if (find != INVALID_HANDLE_VALUE) Sys().FindClose(find);
+  }
+};
+
+// Closes an uncommitted replacement and removes it. With the stops held.
 void DiscardLocked(File& file) {
   CloseIfOpen(file.handle);
   if (!file.temp_path.empty()) Sys().DeleteFileW(file.temp_path.c_str());
@@ -54,41 +72,62 @@ void DiscardLocked(File& file) {
   win32::ReleaseReplacement(&file);
 }
 
-// Removes the temporaries of runs that were killed outright. The writer of a
-// temporary that is still running keeps it: its process is there, and its
-// handle shares no deletion.
-void RemoveStaleTemporaries(const std::wstring& dir) {
+// Which directory a full name ending with "\\" is, as places are told apart:
+// its UTF-16 units with ASCII letters in upper case. Windows ignores case;
+// two spellings that differ in other letters only get a place each, which
+// costs a second sweep and never mixes two directories.
+std::string KeyOf(const std::wstring& dir) {
+  std::string key;
+  for (wchar_t c : dir) {
+    if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+    key.push_back(static_cast<char>(c & 0xFF));
+    key.push_back(static_cast<char>((c >> 8) & 0xFF));
+  }
+  return key;
+}
+
+// The disk's place of a directory, made on first use.
+std::shared_ptr<replacement::Place> PlaceOf(Disk& disk, const std::wstring& dir) {
+  const std::string key = KeyOf(dir);
+  if (std::shared_ptr<replacement::Place> place = replacement::Find(disk.places, key)) return place;
+  auto place = std::make_shared<replacement::Place>();
+  place->key = key;
+  place->dir.reset(new replacement::Directory{dir});
+  disk.places.push_back(place);
+  return place;
+}
+
+// The names of the entries of a directory given by its full name ending
+// with "\\", "." and ".." left out.
+DosError ListEntries(const std::wstring& dir, std::vector<std::string>& names) {
   WIN32_FIND_DATAW entry;
-  const HANDLE find = Sys().FindFirstFileExW((dir + L"*.tmp").c_str(), FindExInfoBasic, &entry,
-                                             FindExSearchNameMatch, nullptr, 0);
-  if (find == INVALID_HANDLE_VALUE) return;
-  const uint64_t self = ProcessId();
-  do {
-    const std::string name = win32::Cp437(entry.cFileName, wcslen(entry.cFileName));
-    if (temporary::IsLeftover(name, self, ProcessGone)) Sys().DeleteFileW((dir + entry.cFileName).c_str());
-  } while (Sys().FindNextFileW(find, &entry));
-  Sys().FindClose(find);
+  const Search search{Sys().FindFirstFileExW((dir + L"*").c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch,
+                                             nullptr, FIND_FIRST_EX_LARGE_FETCH)};
+  if (search.find == INVALID_HANDLE_VALUE) return ErrorOf(kList, GetLastError());
+  for (;;) {
+    const std::wstring_view entry_name(entry.cFileName);
+    if (entry_name != L"." && entry_name != L"..") names.push_back(win32::Cp437(entry_name.data(), entry_name.size()));
+    if (!Sys().FindNextFileW(search.find, &entry)) return ErrorOf(kListNext, GetLastError());
+  }
 }
 
 // Takes an opened handle as the run's file when it is a regular file on a
 // disk; anything else is closed again and gives `refusal`.
-int Adopt(HANDLE handle, int refusal, FileHandle& file) {
+DosError Adopt(HANDLE handle, DosError refusal, FileHandle& file) {
+  Opened opened{handle};
   BY_HANDLE_FILE_INFORMATION info{};
   if (Sys().GetFileType(handle) != FILE_TYPE_DISK || !Sys().GetFileInformationByHandle(handle, &info) ||
-      IsDirectory(info.dwFileAttributes)) {
-    Sys().CloseHandle(handle);
+      IsDirectory(info.dwFileAttributes))
     return refusal;
-  }
   file.reset(new File);
-  file->handle = handle;
+  file->handle = opened.Release();
   return kOk;
 }
 
 // Forms the name of a file that a step opens or erases and reads its
 // attributes; 0, or the step's error. A device is refused before anything
 // touches it: a port or the console could block the run.
-int LookUp(Disk& disk, std::string_view name, Name& target, DWORD& attributes) {
-  if (name.empty()) return kFileNotFound;
+DosError LookUp(Disk& disk, std::string_view name, Name& target, DWORD& attributes) {
   target = FormName(disk, name);
   if (target.error != kOk) return target.error;
   if (target.leaf == Leaf::kInvalid) return kFileNotFound;
@@ -98,7 +137,6 @@ int LookUp(Disk& disk, std::string_view name, Name& target, DWORD& attributes) {
 
 // The volume and file index of what a name stands for, or false.
 bool Identity(Disk& disk, std::string_view name, BY_HANDLE_FILE_INFORMATION& info) {
-  if (name.empty()) return false;
   const Name target = FormName(disk, name);
   if (target.error != kOk || target.leaf != Leaf::kPlain) return false;
   const HANDLE handle = Sys().CreateFileW(target.path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
@@ -118,13 +156,59 @@ void DiskDeleter::operator()(Disk* disk) const {
 
 void FileDeleter::operator()(File* file) const {
   if (!file->temp_path.empty()) {
-    win32::LockStop();
+    const StopsHeld held;
     DiscardLocked(*file);
-    win32::UnlockStop();
   }
   CloseIfOpen(file->handle);
   delete file;
 }
+
+namespace replacement {
+
+void DirectoryDeleter::operator()(Directory* dir) const { delete dir; }
+
+// Closing the handle erases the file: it was opened to go when closed.
+void LockDeleter::operator()(Lock* lock) const {
+  if (lock->handle != INVALID_HANDLE_VALUE) Sys().CloseHandle(lock->handle);
+  delete lock;
+}
+
+Attempt TakeLock(Directory& dir, const std::string& name, LockHandle& lock) {
+  LockHandle made(new Lock);
+  const std::wstring path = dir.path + win32::Wide(name);
+  // Created and held in one step: nobody else may open it to erase it, and
+  // the system erases it when this process lets it go or ends.
+  made->handle = Sys().CreateFileW(path.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (made->handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    const bool taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+    return Attempt{taken, taken ? kOk : ErrorOf(kCreate, error)};
+  }
+  lock = std::move(made);
+  return Attempt{};
+}
+
+LockState ProbeLock(Directory& dir, const std::string& name, LockHandle& stale) {
+  LockHandle probe(new Lock);
+  const std::wstring path = dir.path + win32::Wide(name);
+  // Its writer shares no deletion while it holds it: asking for deletion
+  // is refused then. A lock file a power cut left is had, and goes when closed.
+  probe->handle = Sys().CreateFileW(path.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (probe->handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? LockState::kAbsent : LockState::kHeld;
+  }
+  stale = std::move(probe);
+  return LockState::kFree;
+}
+
+DosError ListNames(Directory& dir, std::vector<std::string>& names) { return ListEntries(dir.path, names); }
+
+void EraseName(Directory& dir, const std::string& name) { Sys().DeleteFileW((dir.path + win32::Wide(name)).c_str()); }
+
+}  // namespace replacement
 
 DiskHandle NewDisk() {
   DiskHandle disk(new Disk);
@@ -142,35 +226,35 @@ DiskHandle NewDisk() {
   return disk;
 }
 
-int Open(Disk& disk, std::string_view name, Access access, FileHandle& file) {
+namespace half {
+
+DosError Open(Disk& disk, std::string_view name, Access access, FileHandle& file) {
   Name target;
   DWORD attributes = 0;
-  if (const int err = LookUp(disk, name, target, attributes); err != kOk) return err;
+  if (const DosError err = LookUp(disk, name, target, attributes); err != kOk) return err;
   if (IsDirectory(attributes)) return kAccessDenied;
   if (access == Access::kReadWrite && IsReadOnly(attributes)) return kAccessDenied;
   const DWORD rights = access == Access::kRead ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
   const HANDLE handle = Sys().CreateFileW(target.path.c_str(), rights, kShareAll, nullptr, OPEN_EXISTING,
                                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return DosError(kOpen, GetLastError());
+  if (handle == INVALID_HANDLE_VALUE) return ErrorOf(kOpen, GetLastError());
   return Adopt(handle, kAccessDenied, file);
 }
 
-int OpenInput(Disk& disk, std::string_view name, FileHandle& file) {
+DosError OpenInput(Disk& disk, std::string_view name, FileHandle& file) {
   // Windows has no owners to weigh: what is not a regular file that this
   // user may read is simply not there.
-  if (name.empty()) return kFileNotFound;
   const Name target = FormName(disk, name);
   if (target.error != kOk || target.leaf != Leaf::kPlain) return kFileNotFound;
   DWORD attributes = 0;
   if (Attributes(target.path, attributes) == kOk && IsDirectory(attributes)) return kFileNotFound;
   const HANDLE handle = Sys().CreateFileW(target.path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return DosError(kOpenInput, GetLastError());
+  if (handle == INVALID_HANDLE_VALUE) return ErrorOf(kOpenInput, GetLastError());
   return Adopt(handle, kFileNotFound, file);
 }
 
 Standing Look(Disk& disk, std::string_view name) {
-  if (name.empty()) return Standing::kNothing;
   const Name target = FormName(disk, name);
   if (target.error != kOk) return Standing::kNothing;
   if (target.leaf == Leaf::kDevice) return Standing::kOther;
@@ -183,7 +267,7 @@ Standing Look(Disk& disk, std::string_view name) {
     const HANDLE handle = Sys().CreateFileW(target.path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
                                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
-      return DosError(kLinkTarget, GetLastError()) == kFileNotFound ? Standing::kLinkToNothing : Standing::kOther;
+      return ErrorOf(kLinkTarget, GetLastError()) == kFileNotFound ? Standing::kLinkToNothing : Standing::kOther;
     Sys().CloseHandle(handle);
   }
   return IsReadOnly(attributes) ? Standing::kReadOnlyFile : Standing::kFile;
@@ -200,66 +284,23 @@ bool SameFile(Disk& disk, std::string_view a, std::string_view b) {
          info_a.nFileIndexLow == info_b.nFileIndexLow;
 }
 
-int Read(File& file, char* buffer, size_t size, size_t& got) {
-  got = 0;
-  DWORD n = 0;
-  const DWORD ask = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
-  if (!Sys().ReadFile(file.handle, buffer, ask, &n, nullptr)) return DosError(kRead, GetLastError());
-  got = n;
-  return kOk;
-}
-
-int Write(File& file, const char* data, size_t size) {
-  while (size > 0) {
-    DWORD n = 0;
-    const DWORD ask = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
-    if (!Sys().WriteFile(file.handle, data, ask, &n, nullptr)) return DosError(kWrite, GetLastError());
-    if (n == 0) return kWriteFault;
-    data += n;
-    size -= n;
-  }
-  return kOk;
-}
-
-int Close(FileHandle& file) {
-  if (!file) return kOk;
-  int result = kOk;
-  if (file->temp_path.empty() && file->handle != INVALID_HANDLE_VALUE) {
-    if (!Sys().CloseHandle(file->handle)) result = DosError(kClose, GetLastError());
-    file->handle = INVALID_HANDLE_VALUE;
-  }
-  file.reset();
-  return result;
-}
-
-int Erase(Disk& disk, std::string_view name) {
+DosError Erase(Disk& disk, std::string_view name) {
   Name target;
   DWORD attributes = 0;
-  if (const int err = LookUp(disk, name, target, attributes); err != kOk) return err;
+  if (const DosError err = LookUp(disk, name, target, attributes); err != kOk) return err;
   if (IsDirectory(attributes) || IsReadOnly(attributes)) return kAccessDenied;
-  if (!Sys().DeleteFileW(target.path.c_str())) return DosError(kEntry, GetLastError());
+  if (!Sys().DeleteFileW(target.path.c_str())) return ErrorOf(kEntry, GetLastError());
   return kOk;
 }
 
-int SelectDrive(Disk& disk, char letter) {
-  const int index = dos::DriveIndex(letter);
-  if (index < 0) return kPathNotFound;
-  const wchar_t root[4] = {static_cast<wchar_t>(L'A' + index), L':', L'\\', L'\0'};
-  const UINT type = Sys().GetDriveTypeW(root);
-  if (type == DRIVE_NO_ROOT_DIR || type == DRIVE_UNKNOWN) return kPathNotFound;
-  disk.drive = index;
-  return kOk;
-}
-
-int ChangeDir(Disk& disk, std::string_view name) {
-  if (name.empty()) return kPathNotFound;
+DosError ChangeDir(Disk& disk, std::string_view name) {
   const Name target = FormName(disk, name);
   if (target.error != kOk) return target.error;
   if (target.leaf == Leaf::kInvalid || target.leaf == Leaf::kDevice) return kPathNotFound;
   // Held open, but others may still rename it or the files in it.
   const HANDLE handle = Sys().CreateFileW(target.path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
                                           kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return DosError(kEnter, GetLastError());
+  if (handle == INVALID_HANDLE_VALUE) return ErrorOf(kEnter, GetLastError());
   BY_HANDLE_FILE_INFORMATION info{};
   if (!Sys().GetFileInformationByHandle(handle, &info) || !IsDirectory(info.dwFileAttributes)) {
     Sys().CloseHandle(handle);
@@ -272,19 +313,18 @@ int ChangeDir(Disk& disk, std::string_view name) {
   return kOk;
 }
 
-int CreateReplacement(Disk& disk, std::string_view name, FileHandle& file) {
-  if (name.empty()) return kPathNotFound;
+DosError CreateReplacement(Disk& disk, std::string_view name, FileHandle& file, Permissions) {
   const Name target = FormName(disk, name);
   if (target.error != kOk) return target.error;
   if (target.leaf == Leaf::kNone || target.leaf == Leaf::kInvalid) return kPathNotFound;
   if (target.leaf == Leaf::kDevice) return kAccessDenied;
   DWORD attributes = 0;
-  if (const int err = Attributes(target.path, attributes); err == kOk) {
+  if (const DosError err = Attributes(target.path, attributes); err == kOk) {
     if (IsDirectory(attributes) || IsReadOnly(attributes)) return kAccessDenied;
     // Whatever keeps the old list from being written keeps it from being replaced.
     const HANDLE old = Sys().CreateFileW(target.path.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
                                          FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (old == INVALID_HANDLE_VALUE) return DosError(kOpen, GetLastError());
+    if (old == INVALID_HANDLE_VALUE) return ErrorOf(kOpen, GetLastError());
     Sys().CloseHandle(old);
   } else if (err != kFileNotFound) {
     return err;
@@ -292,85 +332,121 @@ int CreateReplacement(Disk& disk, std::string_view name, FileHandle& file) {
 
   const std::wstring dir = target.path.substr(0, target.leaf_at);
   const std::string leaf = win32::Cp437(target.path.data() + target.leaf_at, target.path.size() - target.leaf_at);
-  RemoveStaleTemporaries(dir);
-  const uint64_t pid = ProcessId();
-
-  win32::LockStop();
-  int result = kOk;
-  for (int attempt = 0;; ++attempt) {
-    const std::wstring temp = dir + win32::Wide(temporary::Name(leaf, pid, RandomWord()));
+  // Every allocation comes before the stops are held: the handler waits on
+  // them, and a failure must find them let go.
+  FileHandle made(new File);
+  made->final_path = target.path;
+  if (const DosError err = replacement::Join(PlaceOf(disk, dir), leaf, made->share); err != kOk) return err;
+  win32::PrepareGuard();
+  std::string temp_name;
+  const DosError err = replacement::MakeTemporary(made->share, leaf, temp_name, [&](const std::string& temp) {
+    std::wstring path = dir + win32::Wide(temp);
+    const StopsHeld held;
     // No one else may erase it while it is being written: it shares no deletion.
-    const HANDLE handle = Sys().CreateFileW(temp.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
+    const HANDLE handle = Sys().CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
                                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle != INVALID_HANDLE_VALUE) {
-      file.reset(new File);
-      file->handle = handle;
-      file->temp_path = temp;
-      file->final_path = target.path;
-      win32::GuardReplacement(file.get());
-      break;
+    if (handle == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      const bool taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+      return replacement::Attempt{taken, taken ? kOk : ErrorOf(kCreate, error)};
     }
-    const DWORD error = GetLastError();
-    if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || attempt == 99) {
-      result = DosError(kCreate, error);
-      break;
-    }
+    made->handle = handle;
+    made->temp_path = std::move(path);
+    win32::GuardReplacement(made.get());
+    return replacement::Attempt{};
+  });
+  if (err != kOk) return err;
+  file = std::move(made);
+  return kOk;
+}
+
+}  // namespace half
+
+DosError Read(File& file, char* buffer, size_t size, size_t& got) {
+  got = 0;
+  DWORD n = 0;
+  const DWORD ask = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+  if (!Sys().ReadFile(file.handle, buffer, ask, &n, nullptr)) return ErrorOf(kRead, GetLastError());
+  got = n;
+  return kOk;
+}
+
+DosError Write(File& file, const char* data, size_t size) {
+  while (size > 0) {
+    DWORD n = 0;
+    const DWORD ask = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+    if (!Sys().WriteFile(file.handle, data, ask, &n, nullptr)) return ErrorOf(kWrite, GetLastError());
+    if (n == 0) return kWriteFault;
+    data += n;
+    size -= n;
   }
-  win32::UnlockStop();
+  return kOk;
+}
+
+DosError Close(FileHandle& file) {
+  if (!file) return kOk;
+  DosError result = kOk;
+  if (file->temp_path.empty() && file->handle != INVALID_HANDLE_VALUE) {
+    if (!Sys().CloseHandle(file->handle)) result = ErrorOf(kClose, GetLastError());
+    file->handle = INVALID_HANDLE_VALUE;
+  }
+  file.reset();
   return result;
 }
 
-int SealReplacement(FileHandle& handle) {
+DosError SelectDrive(Disk& disk, char letter) {
+  const int index = dos::DriveIndex(letter);
+  if (index < 0) return kPathNotFound;
+  const wchar_t root[4] = {static_cast<wchar_t>(L'A' + index), L':', L'\\', L'\0'};
+  const UINT type = Sys().GetDriveTypeW(root);
+  if (type == DRIVE_NO_ROOT_DIR || type == DRIVE_UNKNOWN) return kPathNotFound;
+  disk.drive = index;
+  return kOk;
+}
+
+DosError SealReplacement(FileHandle& handle) {
   File& file = *handle;
-  win32::LockStop();
-  int result = kOk;
-  if (!Sys().FlushFileBuffers(file.handle)) result = DosError(kFlush, GetLastError());
-  if (!Sys().CloseHandle(file.handle) && result == kOk) result = DosError(kClose, GetLastError());
-  file.handle = INVALID_HANDLE_VALUE;
-  if (result != kOk) DiscardLocked(file);
-  win32::UnlockStop();
+  DosError result = kOk;
+  {
+    const StopsHeld held;
+    if (!Sys().FlushFileBuffers(file.handle)) result = ErrorOf(kFlush, GetLastError());
+    if (!Sys().CloseHandle(file.handle) && result == kOk) result = ErrorOf(kClose, GetLastError());
+    file.handle = INVALID_HANDLE_VALUE;
+    if (result != kOk) DiscardLocked(file);
+  }
   if (result != kOk) handle.reset();
   return result;
 }
 
-int PlaceReplacement(FileHandle& handle) {
+DosError PlaceReplacement(FileHandle& handle) {
   File& file = *handle;
-  win32::LockStop();
-  int result = kOk;
-  DWORD attributes = 0;
-  if (Attributes(file.final_path, attributes) == kOk && (IsReadOnly(attributes) || IsDirectory(attributes)))
-    result = kAccessDenied;
-  if (result == kOk && !Sys().MoveFileExW(file.temp_path.c_str(), file.final_path.c_str(),
-                                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    result = DosError(kPlace, GetLastError());
-  if (result == kOk) {
-    file.temp_path.clear();
-    win32::ReleaseReplacement(&file);
-  } else {
-    DiscardLocked(file);
+  DosError result = kOk;
+  {
+    const StopsHeld held;
+    DWORD attributes = 0;
+    if (Attributes(file.final_path, attributes) == kOk && (IsReadOnly(attributes) || IsDirectory(attributes)))
+      result = kAccessDenied;
+    // Write-through: the new name is on the disk when the call returns.
+    if (result == kOk && !Sys().MoveFileExW(file.temp_path.c_str(), file.final_path.c_str(),
+                                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      result = ErrorOf(kPlace, GetLastError());
+    if (result == kOk) {
+      file.temp_path.clear();
+      win32::ReleaseReplacement(&file);
+    } else {
+      DiscardLocked(file);
+    }
   }
-  win32::UnlockStop();
   handle.reset();
   return result;
 }
 
-int ListDirectory(Disk& disk, std::vector<std::string>& names) {
-  const std::wstring dir = CurrentDirectory(disk, disk.drive);
-  WIN32_FIND_DATAW entry;
-  const HANDLE find = Sys().FindFirstFileExW((dir + L"*").c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch,
-                                             nullptr, FIND_FIRST_EX_LARGE_FETCH);
-  if (find == INVALID_HANDLE_VALUE) return DosError(kList, GetLastError());
-  int result = kOk;
-  for (;;) {
-    const std::wstring_view entry_name(entry.cFileName);
-    if (entry_name != L"." && entry_name != L"..") names.push_back(win32::Cp437(entry_name.data(), entry_name.size()));
-    if (!Sys().FindNextFileW(find, &entry)) {
-      result = DosError(kListNext, GetLastError());
-      break;
-    }
-  }
-  Sys().FindClose(find);
-  return result;
+// Windows has no call that puts a directory's entries on the disk: an erase
+// is logged by the file system itself, and a rename written through.
+DosError FlushDirectory(Disk&) { return kOk; }
+
+DosError ListDirectory(Disk& disk, std::vector<std::string>& names) {
+  return ListEntries(CurrentDirectory(disk, disk.drive), names);
 }
 
 }  // namespace platform

@@ -121,10 +121,6 @@ std::wstring CurrentDirectory(Disk& disk, int slot) {
 Name FormName(Disk& disk, std::string_view name) {
   Name out;
   out.slot = disk.drive;
-  if (dos::HoldsNul(name)) {
-    out.error = kPathNotFound;
-    return out;
-  }
   if (dos::HasDrive(name)) {
     out.slot = dos::DriveIndex(name[0]);
     if (out.slot < 0) {

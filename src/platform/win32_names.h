@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/platform.h"
 #include "platform/win32_records.h"
 
 namespace platform::win32 {
@@ -25,7 +26,7 @@ enum class Leaf {
 
 // A DOS name made a full path.
 struct Name {
-  int error = 0;           // 0, or 3 when a directory on the way cannot be named at all
+  DosError error = kOk;    // or 3 when a directory on the way cannot be named at all
   int slot = 0;            // the drive whose directory the name starts from
   std::wstring path;       // full, "\\?\" form
   size_t leaf_at = 0;      // where the last part starts in path

@@ -1,4 +1,4 @@
-// The process on Windows: its id, randomness, other processes, its arguments,
+// The process on Windows: its id, randomness, its arguments,
 // free memory and standard output.
 #include <windows.h>
 #include <shellapi.h>
@@ -26,16 +26,6 @@ uint64_t RandomWord() {
     Sys().QueryPerformanceCounter(&now);
     return static_cast<uint64_t>(now.QuadPart) * 0x9E3779B97F4A7C15ull ^ Sys().GetCurrentProcessId();
   }
-}
-
-bool ProcessGone(uint64_t pid) {
-  if (pid > 0xFFFFFFFFu) return false;
-  const HANDLE process = Sys().OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
-  if (process == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;  // refused: it is there
-  DWORD code = 0;
-  const bool running = !Sys().GetExitCodeProcess(process, &code) || code == STILL_ACTIVE;
-  Sys().CloseHandle(process);
-  return !running;
 }
 
 std::vector<std::string> Arguments(int argc, char** argv) {

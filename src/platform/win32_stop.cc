@@ -50,23 +50,30 @@ BOOL WINAPI CleanUpOnStop(DWORD) {
 namespace win32 {
 
 void GuardConsole(HANDLE console, WORD attribute) {
-  AcquireSRWLockExclusive(&stop_lock);
+  const StopsHeld held;
   guarded_console = console;
   guarded_attribute = attribute;
-  ReleaseSRWLockExclusive(&stop_lock);
 }
 
 void ReleaseConsole() {
-  AcquireSRWLockExclusive(&stop_lock);
+  const StopsHeld held;
   guarded_console = INVALID_HANDLE_VALUE;
-  ReleaseSRWLockExclusive(&stop_lock);
 }
 
-void LockStop() { AcquireSRWLockExclusive(&stop_lock); }
+void PrepareGuard() {
+  if (replacements.size() < replacements.capacity()) return;
+  // The larger list is made before the lock, and the old one goes after it.
+  std::vector<File*> grown;
+  grown.reserve(replacements.capacity() * 2 + 4);
+  const StopsHeld held;
+  grown.assign(replacements.begin(), replacements.end());
+  replacements.swap(grown);
+}
 
-void UnlockStop() { ReleaseSRWLockExclusive(&stop_lock); }
-
-void GuardReplacement(File* file) { replacements.push_back(file); }
+void GuardReplacement(File* file) {
+  // Never grows here: PrepareGuard made the room.
+  if (replacements.size() < replacements.capacity()) replacements.push_back(file);
+}
 
 void ReleaseReplacement(File* file) {
   for (size_t i = 0; i < replacements.size(); ++i) {
@@ -79,10 +86,21 @@ void ReleaseReplacement(File* file) {
 
 }  // namespace win32
 
+StopsHeld::StopsHeld() {
+  AcquireSRWLockExclusive(&stop_lock);
+  held_ = 1;
+}
+
+StopsHeld::~StopsHeld() {
+  if (held_ != 0) ReleaseSRWLockExclusive(&stop_lock);
+}
+
 void GuardSignals() {
   // A reader of standard output that has gone fails a write on Windows
   // anyway, and there is no file-size limit to catch.
-  Sys().SetConsoleCtrlHandler(CleanUpOnStop, TRUE);
+  GuardStops();
 }
+
+void GuardStops() { Sys().SetConsoleCtrlHandler(CleanUpOnStop, TRUE); }
 
 }  // namespace platform

@@ -98,7 +98,7 @@ ConferenceSelection SelectConferences(std::string_view argument, const BoardInfo
 Outcome ListedConferences(platform::Disk& disk, int32_t high_conference, std::vector<ConferenceRange>& ranges) {
   ranges.clear();
   std::vector<std::string> names;
-  if (const int err = platform::ListDirectory(disk, names); err != platform::kOk)
+  if (const platform::DosError err = platform::ListDirectory(disk, names); err != platform::kOk)
     return RuntimeError(err, site::kSweepList);
   for (const std::string& name : names) {
     int64_t number = 0;

@@ -24,7 +24,7 @@ void ReleaseReserve() {
 void ReportHeapOverflow() {
   // Formatted in place: there may be no memory for a string.
   char buffer[48];
-  platform::WriteStdout(RuntimeErrorText(RuntimeError(kHeapOverflow, site::kHeap), buffer));
+  platform::WriteStdout(RuntimeErrorText(HeapOverflow(), buffer));
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ Outcome BoardStage(Screen& s, platform::Disk& disk, const Config& config, std::s
   if (!selection.accepted) {
     ShowInvalidConference(s, selection.shown);
     // The highest conference may be 0 only because the board file is not there.
-    if (board.FileError != 0) ShowBoardFileProblem(s, BoardFileName(config), board.FileError);
+    if (board.FileError != platform::kOk) ShowBoardFileProblem(s, BoardFileName(config), board.FileError);
     return ExitWith(2);
   }
   if (selection.all) {
@@ -145,7 +145,7 @@ Ending RunUploads(const std::vector<std::string>& args, Console& console) {
     return RunStages(args, console);
   } catch (const std::bad_alloc&) {
     // Every file of the run is closed by now, an unfinished list discarded.
-    return RuntimeError(kHeapOverflow, site::kHeap);
+    return HeapOverflow();
   }
 }
 

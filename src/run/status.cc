@@ -79,8 +79,8 @@ void ShowProblem(Screen& s, std::string_view text, std::string_view name) {
 
 void ShowDirectoryMessage(Screen& s, std::string_view path) { ShowProblem(s, " Could not locate directory ", path); }
 
-void ShowBoardFileProblem(Screen& s, std::string_view name, int error) {
-  ShowProblem(s, error == 2 || error == 3 ? " Could not find " : " Could not read ", name);
+void ShowBoardFileProblem(Screen& s, std::string_view name, platform::DosError error) {
+  ShowProblem(s, error == platform::kFileNotFound || error == platform::kPathNotFound ? " Could not find " : " Could not read ", name);
 }
 
 void ShowConfigErrors(Screen& s, const std::vector<int>& missing) {

@@ -34,7 +34,7 @@ void ShowConferenceAccepted(Screen& screen);
 void ShowInvalidConference(Screen& screen, std::string_view shown);
 // On a row of its own after the invalid conference: PCBOARD.DAT, named with
 // its directory, could not be found (error 2 or 3) or read (any other).
-void ShowBoardFileProblem(Screen& screen, std::string_view name, int error);
+void ShowBoardFileProblem(Screen& screen, std::string_view name, platform::DosError error);
 // Row 6: the sweep up to the highest conference.
 void ShowProcessing(Screen& screen, int32_t high_conference);
 // Whether a row's text clears what an earlier text left behind it.

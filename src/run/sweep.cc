@@ -14,7 +14,7 @@ bool Erasable(platform::Standing standing) {
 // Erases a list looked at already; another run in the same directory may
 // have erased it since: a list found gone is passed over.
 Outcome EraseList(platform::Disk& disk, std::string_view name) {
-  if (const int err = platform::Erase(disk, name); err != platform::kOk && err != platform::kFileNotFound)
+  if (const platform::DosError err = platform::Erase(disk, name); err != platform::kOk && err != platform::kFileNotFound)
     return RuntimeError(err, site::kSweepErase);
   return std::nullopt;
 }
@@ -30,7 +30,7 @@ Outcome SweepOldLists(platform::Disk& disk, int32_t high_conference, const Confe
   kept_lists.clear();
   if (high_conference < 0) return std::nullopt;
   std::vector<std::string> names;
-  if (const int err = platform::ListDirectory(disk, names); err != platform::kOk)
+  if (const platform::DosError err = platform::ListDirectory(disk, names); err != platform::kOk)
     return RuntimeError(err, site::kSweepList);
   // Every entry whose name is a swept name in any case: a board under a DOS
   // emulator may have left Uploads.4 beside uploads.4. In ascending order.
@@ -65,12 +65,19 @@ Outcome SweepOldLists(platform::Disk& disk, int32_t high_conference, const Confe
 Outcome PlaceNewList(platform::Disk& disk, int32_t conference, platform::FileHandle& list,
                      const OldLists& old_lists) {
   const std::string name = ListName(ConferenceText(conference));
-  if (const int err = platform::PlaceReplacement(list); err != platform::kOk)
+  if (const platform::DosError err = platform::PlaceReplacement(list); err != platform::kOk)
     return RuntimeError(err, site::kListClose);
+  bool erased = false;
   for (const auto& old : old_lists) {
     // Where the file system ignores case, the other spelling is the new list.
     if (old.first != conference || old.second == name || platform::SameFile(disk, old.second, name)) continue;
     if (auto end = DeleteIfExists(disk, old.second)) return end;
+    erased = true;
   }
+  // The placing flushed the directory before these erases: once more, so
+  // that a power cut after the run cannot bring another spelling back.
+  if (erased)
+    if (const platform::DosError err = platform::FlushDirectory(disk); err != platform::kOk)
+      return RuntimeError(err, site::kListClose);
   return std::nullopt;
 }

@@ -33,7 +33,8 @@ using OldLists = std::vector<std::pair<int64_t, std::string>>;
 
 // Puts a conference's sealed new list in place of the old list of exactly its
 // name in one step, then erases the other spellings of that name among
-// `old_lists`, so that a board that ignores case finds the new one.
+// `old_lists`, so that a board that ignores case finds the new one, and puts
+// the directory on the disk once more after them.
 [[nodiscard]] Outcome PlaceNewList(platform::Disk& disk, int32_t conference, platform::FileHandle& list,
                                    const OldLists& old_lists);
 

@@ -24,7 +24,7 @@ BoardInfo ReadBoardFile(platform::Disk& disk, const Config& config) {
         SkipLine(reader);
       }
       board.FileError = ReadError(reader);
-      if (board.FileError != 0) {
+      if (board.FileError != platform::kOk) {
         if (kept != nullptr) kept->clear();  // the line a failure cut short counts as not read
         break;
       }

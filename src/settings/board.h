@@ -18,7 +18,7 @@ struct BoardInfo {
   std::string PortText;        // the modem's port, shown on row 5 less its fifth character
   std::string BaudText;        // the port's speed, shown on row 5
   int32_t HighConference = 0;  // the highest conference number
-  int FileError = 0;           // 0 when the file was read, else why not (a DOS error number)
+  platform::DosError FileError = platform::kOk;  // kOk when the file was read, else why not
 };
 
 // The name of PCBOARD.DAT in `PCBoardPath`.

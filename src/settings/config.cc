@@ -8,7 +8,7 @@
 Outcome ReadConfig(platform::Disk& disk, std::string_view name, ConfigReading& reading) {
   reading = ConfigReading{};
   TextReader reader;
-  if (const int err = name.empty() ? platform::kFileNotFound : OpenReader(disk, name, reader); err != platform::kOk) {
+  if (const platform::DosError err = OpenReader(disk, name, reader); err != platform::kOk) {
     // The file is there and this user may not read it: saying that there is
     // none would send the sysop looking in the wrong place.
     const platform::Standing standing = platform::Look(disk, name);
@@ -23,10 +23,10 @@ Outcome ReadConfig(platform::Disk& disk, std::string_view name, ConfigReading& r
     const bool path = line == 1 || line == kConfigValues;
     ReadLine(reader, slots[static_cast<size_t>(line)], path ? kPathCapacity : kSettingCapacity);
     const bool end = AtEnd(reader);
-    if (ReadError(reader) != 0) return RuntimeError(ReadError(reader), site::kConfigRead);
+    if (ReadError(reader) != platform::kOk) return RuntimeError(ReadError(reader), site::kConfigRead);
     if (end) break;
   }
-  if (const int err = CloseReader(reader); err != platform::kOk) return RuntimeError(err, site::kConfigClose);
+  if (const platform::DosError err = CloseReader(reader); err != platform::kOk) return RuntimeError(err, site::kConfigClose);
 
   Config& c = reading.config;
   const std::array<std::string*, kConfigValues> values = {&c.Path,  &c.Klor1,   &c.Klor2,         &c.Klor3,      &c.Klor4,

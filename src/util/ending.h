@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/platform.h"
+
 struct Ending {
   int exit_code = 0;
   bool runtime_error = false;  // the run-time error line goes to standard output
@@ -20,7 +22,10 @@ using Outcome = std::optional<Ending>;
 // An end the run chose, with its exit code.
 inline Ending ExitWith(int exit_code) { return Ending{exit_code, false, 0}; }
 // A failed guarded step: its error number is the exit code.
-inline Ending RuntimeError(int error, uint32_t location) { return Ending{error, true, location}; }
+inline Ending RuntimeError(platform::DosError error, uint32_t location) {
+  return Ending{platform::Number(error), true, location};
+}
+
 
 // Code locations of the guarded steps, segment:offset by stage.
 namespace site {
@@ -38,3 +43,6 @@ inline constexpr uint32_t kSizesOpen = 0x0003'02A8;
 inline constexpr uint32_t kSizesRead = 0x0003'02CA;
 inline constexpr uint32_t kHeap = 0x0004'0F1E;  // the heap manager, wherever memory ran out
 }  // namespace site
+
+// Memory ran out: the heap's error, at the heap manager.
+inline Ending HeapOverflow() { return Ending{kHeapOverflow, true, site::kHeap}; }

@@ -18,7 +18,7 @@ bool Refill(TextReader& r) {
   while (!r.ended) {
     Allocate(r.block);
     size_t got = 0;
-    if (const int err = platform::Read(*r.file, r.block.bytes.get(), r.block.length, got); err != platform::kOk) {
+    if (const platform::DosError err = platform::Read(*r.file, r.block.bytes.get(), r.block.length, got); err != platform::kOk) {
       r.error = err;
       got = 0;
     }
@@ -38,15 +38,15 @@ bool Refill(TextReader& r) {
   return false;
 }
 
-int OpenReader(platform::Disk& disk, std::string_view name, TextReader& reader) {
+platform::DosError OpenReader(platform::Disk& disk, std::string_view name, TextReader& reader) {
   return platform::Open(disk, name, platform::Access::kRead, reader.file);
 }
 
-int OpenInputReader(platform::Disk& disk, std::string_view name, TextReader& reader) {
+platform::DosError OpenInputReader(platform::Disk& disk, std::string_view name, TextReader& reader) {
   return platform::OpenInput(disk, name, reader.file);
 }
 
-int CloseReader(TextReader& reader) { return platform::Close(reader.file); }
+platform::DosError CloseReader(TextReader& reader) { return platform::Close(reader.file); }
 
 namespace {
 
@@ -92,24 +92,24 @@ LinePiece ReadLinePiece(TextReader& r) {
   return {{}, true};
 }
 
-int CreateWriter(platform::Disk& disk, std::string_view name, TextWriter& writer) {
+platform::DosError CreateWriter(platform::Disk& disk, std::string_view name, TextWriter& writer) {
   return platform::CreateReplacement(disk, name, writer.file);
 }
 
-int SealWriter(TextWriter& writer, platform::FileHandle& sealed, bool& write_failed) {
+platform::DosError SealWriter(TextWriter& writer, platform::FileHandle& sealed, bool& write_failed) {
   write_failed = false;
-  if (const int err = Flush(writer); err != platform::kOk) {
+  if (const platform::DosError err = Flush(writer); err != platform::kOk) {
     write_failed = true;
     writer.file.reset();
     return err;
   }
-  if (const int err = platform::SealReplacement(writer.file); err != platform::kOk) return err;
+  if (const platform::DosError err = platform::SealReplacement(writer.file); err != platform::kOk) return err;
   sealed = std::move(writer.file);
   return platform::kOk;
 }
 
-int Flush(TextWriter& w) {
-  if (w.error == 0 && w.used > 0) w.error = platform::Write(*w.file, w.block.bytes.get(), w.used);
+platform::DosError Flush(TextWriter& w) {
+  if (w.error == platform::kOk && w.used > 0) w.error = platform::Write(*w.file, w.block.bytes.get(), w.used);
   w.used = 0;
   return w.error;
 }
@@ -122,7 +122,7 @@ std::span<char> MakeRoom(TextWriter& w, size_t need) {
 
 void PutLong(TextWriter& w, std::string_view text) {
   Allocate(w.block);
-  if (Flush(w) != 0) return;
+  if (Flush(w) != platform::kOk) return;
   if (text.size() > w.block.length) {
     w.error = platform::Write(*w.file, text.data(), text.size());
     return;

@@ -39,17 +39,17 @@ struct TextReader {
   size_t filled = 0;      // bytes of the block read from the file
   bool started = false;   // the first block has been read
   bool ended = false;     // nothing more comes from the file
-  int error = 0;          // the first read failure; it ends the file there
+  platform::DosError error = platform::kOk;  // the first read failure; it ends the file there
 };
 
-// Opens a file for reading (platform::Open). Returns 0 or the DOS error number.
-[[nodiscard]] int OpenReader(platform::Disk& disk, std::string_view name, TextReader& reader);
+// Opens a file for reading (platform::Open).
+platform::DosError OpenReader(platform::Disk& disk, std::string_view name, TextReader& reader);
 // Opens a work file of the list directory (platform::OpenInput).
-[[nodiscard]] int OpenInputReader(platform::Disk& disk, std::string_view name, TextReader& reader);
-// Closes the file read. Returns 0 or the DOS error number of the close.
-[[nodiscard]] int CloseReader(TextReader& reader);
-// The first read failure, 0 while there is none.
-inline int ReadError(const TextReader& reader) { return reader.error; }
+platform::DosError OpenInputReader(platform::Disk& disk, std::string_view name, TextReader& reader);
+// Closes the file read; the error of the close, if any.
+platform::DosError CloseReader(TextReader& reader);
+// The first read failure, kOk while there is none.
+inline platform::DosError ReadError(const TextReader& reader) { return reader.error; }
 
 // Reads the next block when the window is used up; false at the end of the file.
 bool Refill(TextReader& reader);
@@ -95,21 +95,21 @@ struct TextWriter {
   platform::FileHandle file;
   Block block;       // kTextBufferSize bytes once the first text comes
   size_t used = 0;   // bytes of the block filled and not yet written
-  int error = 0;     // the first write failure; later writes are dropped
+  platform::DosError error = platform::kOk;  // the first write failure; later writes are dropped
 };
 
 // Creates the file as a replacement of `name` (platform::CreateReplacement).
-[[nodiscard]] int CreateWriter(platform::Disk& disk, std::string_view name, TextWriter& writer);
+platform::DosError CreateWriter(platform::Disk& disk, std::string_view name, TextWriter& writer);
 // Writes what the block holds, then makes the replacement whole and hands it
-// over as `sealed` (platform::SealReplacement). Returns 0, or the first write
-// failure (`write_failed` set) or the seal's error; on a failure the
+// over as `sealed` (platform::SealReplacement). Returns kOk, or the first
+// write failure (`write_failed` set) or the seal's error; on a failure the
 // replacement is released.
-[[nodiscard]] int SealWriter(TextWriter& writer, platform::FileHandle& sealed, bool& write_failed);
-// The first write failure, 0 while there is none.
-inline int WriteError(const TextWriter& writer) { return writer.error; }
+platform::DosError SealWriter(TextWriter& writer, platform::FileHandle& sealed, bool& write_failed);
+// The first write failure, kOk while there is none.
+inline platform::DosError WriteError(const TextWriter& writer) { return writer.error; }
 
-// Writes what the block holds. Returns 0 or the first write failure.
-[[nodiscard]] int Flush(TextWriter& writer);
+// Writes what the block holds; the first write failure, if any.
+platform::DosError Flush(TextWriter& writer);
 // Room for at least `need` bytes (at most kTextBufferSize): what the block
 // holds goes to the file first when less is left. Good until the next call.
 std::span<char> MakeRoom(TextWriter& writer, size_t need);

@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,8 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/platform.h"
 #include "view/options.h"
-#include "view/output.h"
 #include "view/render.h"
 #include "view/terminal.h"
 
@@ -36,50 +35,52 @@ void ReleaseReserve() {
   std::set_new_handler(nullptr);
 }
 
-// Set by a signal that ends the run while colours are on the terminal.
-volatile std::sig_atomic_t stop_signal = 0;
-
-extern "C" void OnStopSignal(int signal) { stop_signal = signal; }
-
-// Where the rendered text goes: standard output or the file of --output.
+// Where the rendered text goes: standard output, or the page of --output,
+// written through the platform layer's replacement.
 struct Sink {
-  std::FILE* file = nullptr;
-  bool terminal_rows = false;  // ANSI rows to standard output: a stop leaves the colours reset
-  bool failed = false;         // a write failed; nothing more is written
-  std::string reason;          // the system's reason for that
+  std::FILE* file = nullptr;       // standard output, when there is no page
+  platform::File* page = nullptr;  // the page's replacement, while it is written
+  bool terminal_rows = false;      // ANSI rows to standard output: a stop leaves the colours reset
+  bool failed = false;             // a write failed; nothing more is written
+  std::string reason;              // the system's reason for that
+  std::string rows;                // ANSI text after the last whole row, waiting for the rest of it
 };
 
 bool WriteToSink(Sink& sink, std::string_view text) {
   if (sink.failed || text.empty()) return !sink.failed;
-  if (std::fwrite(text.data(), 1, text.size(), sink.file) != text.size()) {
+  if (sink.page != nullptr) {
+    if (const platform::DosError err = platform::Write(*sink.page, text.data(), text.size()); err != platform::kOk) {
+      sink.failed = true;
+      sink.reason = platform::Text(err);
+    }
+  } else if (std::fwrite(text.data(), 1, text.size(), sink.file) != text.size()) {
     sink.failed = true;
     sink.reason = std::strerror(errno);
   }
   return !sink.failed;
 }
 
-// Writes the ANSI form a row at a time; every row leaves the terminal's own
-// colours in force, so a run stopped between rows leaves them too.
-void WriteAnsiRows(Sink& sink, std::string_view text) {
-  // Only while writing: reading standard input must still stop at once.
-  for (int signal : {SIGINT, SIGTERM}) std::signal(signal, OnStopSignal);
-  while (!text.empty() && stop_signal == 0) {
-    const size_t end = text.find('\n');
-    const size_t length = end == std::string_view::npos ? text.size() : end + 1;
-    WriteToSink(sink, text.substr(0, length));
-    text.remove_prefix(length);
-  }
-  for (int signal : {SIGINT, SIGTERM}) std::signal(signal, SIG_DFL);
-  if (stop_signal != 0) {
-    WriteToSink(sink, "\x1b[0m");
+// Writes the ANSI form whole rows at a time, the stops held while a row goes
+// out: every row leaves the terminal's own colours in force, so a run
+// stopped between rows leaves them too. The start of a row waits for its
+// end, unless it grows beyond a block or the file ends.
+void WriteAnsiRows(Sink& sink, std::string_view text, bool last) {
+  sink.rows.append(text);
+  const size_t end = sink.rows.rfind('\n');
+  size_t length = end == std::string::npos ? 0 : end + 1;
+  if (last || sink.rows.size() - length > kViewBlockSize) length = sink.rows.size();
+  if (length == 0) return;
+  {
+    const platform::StopsHeld held;
+    WriteToSink(sink, std::string_view(sink.rows).substr(0, length));
     std::fflush(sink.file);
-    std::raise(stop_signal);
   }
+  sink.rows.erase(0, length);
 }
 
-void Emit(Sink& sink, std::string_view text) {
+void Emit(Sink& sink, std::string_view text, bool last = false) {
   if (sink.terminal_rows) {
-    WriteAnsiRows(sink, text);
+    WriteAnsiRows(sink, text, last);
   } else {
     WriteToSink(sink, text);
   }
@@ -132,7 +133,7 @@ bool ShowFile(std::FILE* file, ViewForm form, Sink& sink, std::string& block, st
   if (!failed || any) {
     text.clear();
     EndRender(render, text);
-    Emit(sink, text);
+    Emit(sink, text, true);
   }
   return !failed;
 }
@@ -188,13 +189,6 @@ int Show(const ViewCommand& command, ViewForm form, Sink& sink) {
   return status;
 }
 
-// Removes the temporary of --output unless it was committed, also when the
-// run ends by an exception.
-struct OutputGuard {
-  ViewOutput& output;
-  ~OutputGuard() { DiscardOutput(output); }
-};
-
 int Run(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   const ViewCommand command = ParseViewCommand(args);
@@ -214,7 +208,11 @@ int Run(int argc, char** argv) {
       DefaultForm(!to_file && StdoutIsTerminal(), std::getenv("NO_COLOR"), std::getenv("TERM")));
 
   if (!to_file) {
-    Sink sink{stdout, form == ViewForm::kAnsi, false, {}};
+    // A stop waits for the row being written (on Windows too).
+    platform::GuardStops();
+    Sink sink;
+    sink.file = stdout;
+    sink.terminal_rows = form == ViewForm::kAnsi;
     const int status = Show(command, form, sink);
     if (!sink.failed && (std::fflush(stdout) != 0 || std::ferror(stdout) != 0)) {
       sink.failed = true;
@@ -227,29 +225,34 @@ int Run(int argc, char** argv) {
     return status;
   }
 
-  IgnoreFileSizeSignal();
-  ViewOutput output;
-  std::string reason;
-  if (!OpenOutput(command.output, output, reason)) {
-    Complain(command.output, reason);
+  // A file-size limit fails a write; a stop removes the page's temporary.
+  platform::GuardSignals();
+  const platform::DiskHandle disk = platform::NewDisk();
+  platform::FileHandle page;
+  if (const platform::DosError err =
+          platform::CreateReplacement(*disk, command.output, page, platform::Permissions::kAsTheOldFile);
+      err != platform::kOk) {
+    Complain(command.output, std::string(platform::Text(err)));
     return 1;
   }
-  const OutputGuard guard{output};
-  Sink sink{output.file, false, false, {}};
+  Sink sink;
+  sink.page = page.get();
   const int status = Show(command, form, sink);
   if (sink.failed) {
-    DiscardOutput(output);
+    page.reset();
     Complain(command.output, sink.reason);
     return 1;
   }
   if (status != 0) {
     // A page without one of its files is no page to put up.
-    DiscardOutput(output);
+    page.reset();
     Complain(command.output, "left as it was");
     return status;
   }
-  if (!CommitOutput(output, reason)) {
-    Complain(command.output, reason);
+  platform::DosError err = platform::SealReplacement(page);
+  if (err == platform::kOk) err = platform::PlaceReplacement(page);
+  if (err != platform::kOk) {
+    Complain(command.output, std::string(platform::Text(err)));
     return 1;
   }
   return 0;

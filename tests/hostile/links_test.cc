@@ -108,7 +108,9 @@ TEST(Hostile, ALinkToNothingNamedAsAListIsSwept) {
 }
 
 // Names planted at the temporary names of this very run's process, the way
-// an earlier version formed them, cannot block it.
+// an earlier version formed them, cannot block it: no lock of a writer
+// stands for them, so the sweep takes them away (the links, never what
+// they lead to).
 TEST(Hostile, OneHundredPlantedTemporaryNames) {
   Board board;
   WriteFile(board.List("FILES.3"), UploadLines(3));
@@ -125,7 +127,7 @@ TEST(Hostile, OneHundredPlantedTemporaryNames) {
   EXPECT_TRUE(EndedWith(r, 0, Stdout::kEmpty));
   EXPECT_EQ(ReadFile(board.List("UPLOADS.3")), ExpectedList(3, "         0"));
   EXPECT_FALSE(PathExists(board.root / "elsewhere"));
-  EXPECT_EQ(DirectoryNames(board.lists).size(), 102u) << "the list, FILES.3 and the planted names";
+  EXPECT_EQ(DirectoryNames(board.lists), (std::vector<std::string>{"FILES.3", "UPLOADS.3"}));
 }
 
 struct OwnerCase {

@@ -1,15 +1,23 @@
 // A nightly run ended from outside: the scheduler's time-out, a hangup, the
-// sysop's interrupt, or SIGKILL. Whatever ends it, no temporary list stays,
-// the work files and the lists already in place stay as they were, and the
-// scheduler learns from the exit status which signal it was.
+// sysop's interrupt, or SIGKILL, in a container too. Whatever ends it, no
+// temporary list stays, or the next run takes it away; the work files and
+// the lists already in place stay as they were, and the scheduler learns
+// from the exit status which signal it was.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "hostile_support.h"
+#include "platform/platform.h"
+#include "settings/config.h"
 
 namespace {
 
@@ -68,9 +76,27 @@ INSTANTIATE_TEST_SUITE_P(Hostile, EndingSignal,
                                          SignalCase{"Hangup", SIGHUP}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A sealed list of a run still going, made in this process on a disk of its
+// own, its lock held; the names it added to `lists`.
+std::vector<std::string> ListOfARunStillGoing(const std::string& lists, platform::DiskHandle& disk,
+                                              platform::FileHandle& list) {
+  const std::vector<std::string> before = DirectoryNames(lists);
+  disk = platform::NewDisk();
+  EXPECT_TRUE(EnterListDirectory(*disk, lists));
+  EXPECT_EQ(platform::CreateReplacement(*disk, "UPLOADS.4", list), platform::kOk);
+  EXPECT_EQ(platform::Write(*list, "a list being written", 20), platform::kOk);
+  EXPECT_EQ(platform::SealReplacement(list), platform::kOk);
+  std::vector<std::string> added;
+  for (const std::string& name : DirectoryNames(lists))
+    if (std::find(before.begin(), before.end(), name) == before.end()) added.push_back(name);
+  return added;
+}
+
 // SIGKILL cannot be caught: what the killed run leaves, the next run in that
-// directory clears away, and a temporary list of a run still going (this
-// test process stands for one) is never touched.
+// directory clears away, and so it does with the leftovers of runs of an
+// earlier form, whatever process they name, living or not: no lock of a
+// writer stands for any of them. A sealed list of a run still going, whose
+// lock is held (this test process stands for one), is never touched.
 TEST(Hostile, WhatAKilledRunLeavesTheNextRunRemoves) {
   LongBoard b;
   const Snapshot before = TakeSnapshot(b.watched);
@@ -84,14 +110,18 @@ TEST(Hostile, WhatAKilledRunLeavesTheNextRunRemoves) {
   }
   EXPECT_TRUE(Unchanged(before));
 
-  // What a run on a file system without unnamed files, killed the same way,
-  // leaves: its temporary under its own process id, which no process has now.
   const std::string dead = std::to_string(DeadProcessId());
-  const std::vector<std::string> leftovers = {"." "UPLOADS.3." + dead + "-3f6c0a9b5e2d4187.tmp",
-                                              ".uploads.5." + dead + "-0.tmp"};  // an earlier run's form
+  const std::vector<std::string> leftovers = {
+      "." "UPLOADS.3." + dead + "-3f6c0a9b5e2d4187.tmp",
+      ".uploads.5." + dead + "-0.tmp",
+      ".UPLOADS.6.1-0123456789abcdef.tmp",  // process 1 lives
+      ".UPLOADS.7." + std::to_string(getpid()) + "-0123456789abcdef-0123456789abcdef.tmp",  // and so does this one
+  };
   for (const std::string& name : leftovers) WriteFile(b.board.List(name), "half a list");
-  const std::string running = ".UPLOADS.4." + std::to_string(getpid()) + "-0123456789abcdef.tmp";
-  WriteFile(b.board.List(running), "a list being written");
+  platform::DiskHandle going;
+  platform::FileHandle list;
+  const std::vector<std::string> held = ListOfARunStillGoing(b.board.lists, going, list);
+  ASSERT_EQ(held.size(), 2u) << "its sealed list and its lock file";
 
   WriteFile(b.board.List("FILES.3"), UploadLines(9));
   const Snapshot small = TakeSnapshot(b.watched);
@@ -99,10 +129,69 @@ TEST(Hostile, WhatAKilledRunLeavesTheNextRunRemoves) {
 
   EXPECT_TRUE(EndedWith(next, 0, Stdout::kEmpty));
   EXPECT_TRUE(Unchanged(small));
-  EXPECT_EQ(DirectoryNames(b.board.lists),
-            (std::vector<std::string>{running, "FILES.3", "SIZE.3", "UPLOADS.3", "UPLOADS.99"}));
-  EXPECT_EQ(ReadFile(b.board.List(running)), "a list being written");
+  std::vector<std::string> want = held;
+  for (const char* name : {"FILES.3", "SIZE.3", "UPLOADS.3", "UPLOADS.99"}) want.push_back(name);
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(DirectoryNames(b.board.lists), want);
   EXPECT_EQ(ReadFile(b.board.List("UPLOADS.3")), ExpectedList(9, "     3.000"));
+}
+
+// True once nobody holds the lock of the lock file `path`.
+bool LockLetGo(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return true;
+  const bool free = flock(fd, LOCK_SH | LOCK_NB) == 0;
+  close(fd);
+  return free;
+}
+
+// In a PID namespace of its own every run is process 1, as in a container
+// started for each night's event: a run killed there leaves its sealed list
+// and its lock file under process 1, and the next run, process 1 again in
+// another namespace, takes both away.
+TEST(Hostile, ARunKilledInAContainerIsClearedByTheNextOne) {
+  ProcessOptions options;
+  options.use_wrapper = false;  // the uploads binary must be the namespace's first process
+  options.timeout_seconds = 600;
+  if (RunProcess("unshare", {"-pf", "true"}, options).exit_code != 0)
+    GTEST_SKIP() << "unshare -pf is not allowed here: it needs root or user namespaces";
+  Board board;
+  WriteFile(board.List("FILES.3"), UploadLines(3));
+  WriteFile(board.List("FILES.4"), LongFilesList());
+  // Killed with unshare, it dies with it.
+  RunningProcess run =
+      StartProcess("unshare", {"-pf", "--kill-child=SIGKILL", UploadsBinary(), board.config, "3-4"}, options);
+  // Conference 3's list is sealed under its temporary name while 4's is written.
+  const std::regex sealed(R"(\.UPLOADS\.3\.1-[0-9a-f]{16}-[0-9a-f]{16}\.tmp)");
+  const std::regex lock(R"(\.UPLOADS\.1-[0-9a-f]{16}\.lock)");
+  const timespec pause{0, 200'000};
+  std::string lock_name;
+  bool seen = false;
+  while (!seen && StillRunning(run)) {
+    bool list = false;
+    for (const std::string& name : DirectoryNames(board.lists)) {
+      list = list || std::regex_match(name, sealed);
+      if (std::regex_match(name, lock)) lock_name = name;
+    }
+    seen = list && !lock_name.empty();
+    if (!seen) nanosleep(&pause, nullptr);
+  }
+  ASSERT_TRUE(seen) << "the run ended before its first list was sealed";
+  kill(run.pid, SIGKILL);
+  FinishProcess(run);
+  for (int i = 0; i < 50000 && !LockLetGo(board.List(lock_name)); ++i) nanosleep(&pause, nullptr);
+  ASSERT_TRUE(LockLetGo(board.List(lock_name))) << "the killed run still holds its lock";
+  const std::vector<std::string> left = DirectoryNames(board.lists);
+  ASSERT_TRUE(std::any_of(left.begin(), left.end(), [&](const std::string& name) { return std::regex_match(name, sealed); }) &&
+              PathExists(board.List(lock_name)))
+      << "the killed run left no sealed list and lock file of process 1";
+
+  WriteFile(board.List("FILES.4"), UploadLines(2));
+  const ProcessResult next = RunProcess("unshare", {"-pf", UploadsBinary(), board.config, "3-4"}, options);
+
+  EXPECT_EQ(next.exit_code, 0) << next.err;
+  EXPECT_EQ(DirectoryNames(board.lists), (std::vector<std::string>{"FILES.3", "FILES.4", "UPLOADS.3", "UPLOADS.4"}))
+      << "a temporary or lock file left";
 }
 
 // A list the sysop made read-only, and standard output to a log reader that

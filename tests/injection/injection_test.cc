@@ -46,6 +46,7 @@ const std::map<std::string_view, std::vector<int>> kErrors = {
     {"fchmod", {EPERM}},
     {"linkat", {EEXIST, ENOSPC, EIO}},
     {"sigprocmask", {EINVAL}},
+    {"flock", {EWOULDBLOCK, ENOLCK}},
 };
 
 const std::vector<int>& ErrorsOf(std::string_view name) {

@@ -1,6 +1,7 @@
 // Runs killed outright (SIGKILL, a power cut) at every system call of a whole
 // run in turn: the conference always has yesterday's list or the whole new
-// one, no other list is half there, and the next run finishes the job.
+// one, no other list is half there, and the next run finishes the job,
+// taking away what the killed one left: a sealed list, its lock file.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -75,7 +76,8 @@ bool KilledAt(const Board& b, size_t k) {
 
 TEST(Killed, AtEveryCallTheListIsOldOrWholeAndTheNextRunFinishesTheJob) {
   const std::vector<KillCase> cases = {{"300 uploads", Uploads(300)}, {"the empty day", ""}};
-  const std::regex leftover(R"(\.UPLOADS\.3\.[0-9]+-[0-9a-f]{16}\.tmp)");
+  const std::regex leftover(R"(\.UPLOADS\.3\.[0-9]+-[0-9a-f]{16}-[0-9a-f]{16}\.tmp)");
+  const std::regex lock(R"(\.UPLOADS\.[0-9]+-[0-9a-f]{16}\.lock)");
   size_t points = 0;
   for (const KillCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -95,6 +97,8 @@ TEST(Killed, AtEveryCallTheListIsOldOrWholeAndTheNextRunFinishesTheJob) {
           EXPECT_TRUE(bytes == list || bytes == "yesterday's list\r\n") << "UPLOADS.3 neither old nor whole";
         } else if (std::regex_match(name, leftover)) {
           EXPECT_EQ(bytes, list) << "a leftover that is not the whole new list: " << name;
+        } else if (std::regex_match(name, lock)) {
+          EXPECT_EQ(bytes, "") << "the killed run's lock file holds something: " << name;
         } else {
           ASSERT_TRUE(before.count(name)) << "an unknown file " << name;
           EXPECT_EQ(TreeSnapshot(b.lists).at(name), before.at(name)) << name << " changed";

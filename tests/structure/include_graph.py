@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
 """Checks the include graph of src/: folders include downwards only, and no
-unit (a source and its header) includes another that leads back to it.
+unit (a source and its header) includes another that leads back to it; and
+that only the platform layer touches what the replacement rule and the
+stops of a run are made of, so that every file either program writes goes
+by the one rule (the viewer's page as much as the lists).
 
     include_graph.py SRC_DIR
 """
@@ -16,8 +19,16 @@ BELOW = {
     "settings": {"util", "platform", "screen"},
     "list": {"settings", "util", "platform", "screen"},
     "run": {"list", "settings", "util", "platform", "screen"},
-    "view": {"screen"},
+    "view": {"platform", "screen"},
 }
+
+# The calls and headers that make a replacement or handle a stop, which only
+# src/platform may name: outside it, a file is written through
+# CreateReplacement, Seal and Place, and a stop is held with StopsHeld.
+PLATFORM_ONLY = re.compile(
+    r"\b(rename|renameat|unlink|unlinkat|mkstemp|mkostemp|fsync|fdatasync|_commit|flock|signal|sigaction|"
+    r"sigprocmask|raise|MoveFileExA?W?|MoveFileA?W?|DeleteFileA?W?|SetConsoleCtrlHandler|LockFileEx)\s*\("
+    r"|#\s*include\s*<(csignal|signal\.h|sys/file\.h)>|\bsig_atomic_t\b|XXXXXX|\.tmp\b")
 
 
 def units(src):
@@ -39,9 +50,26 @@ def units(src):
     return graph
 
 
+def platform_only(src):
+    faults = []
+    for root, _, files in os.walk(src):
+        for name in sorted(files):
+            path = os.path.join(root, name)
+            unit = os.path.relpath(path, src)
+            if unit.startswith("platform" + os.sep) or not name.endswith((".cc", ".h")):
+                continue
+            with open(path, encoding="latin-1") as f:
+                for number, line in enumerate(f, 1):
+                    code = line.split("//", 1)[0]
+                    m = PLATFORM_ONLY.search(code)
+                    if m:
+                        faults.append(f"{unit}:{number}: {m.group(0).strip()}: only the platform layer may")
+    return faults
+
+
 def main():
     graph = units(sys.argv[1])
-    faults = []
+    faults = platform_only(sys.argv[1])
     for unit, edges in sorted(graph.items()):
         folder = unit.split("/")[0]
         for target in sorted(edges):

@@ -9,6 +9,7 @@
 
 #include "checks.h"
 #include "expected_list.h"
+#include "platform/temporary.h"
 #include "run/run.h"
 #include "test_support.h"
 
@@ -23,6 +24,11 @@ std::string Upper(std::string text) {
   for (char& c : text)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
   return text;
+}
+
+// True for the name of a lock file of the replacement rule.
+bool IsLockFile(std::string_view leaf) {
+  return platform::temporary::Read(leaf, {}).kind == platform::temporary::Kind::kLock;
 }
 
 // The conference number of an old list the sweep erases ("UPLOADS." and a
@@ -149,6 +155,7 @@ Step StepOf(const Call& call, const Site& site, const std::map<std::string, std:
   if (leaf == "PCBOARD.DAT") return Step::kBoardFile;
   if (leaf == "FILES." + site.conference) return Step::kFiles;
   if (leaf == "SIZE." + site.conference) return Step::kSizes;
+  if (IsLockFile(leaf)) return Step::kLock;
   const std::string list = "UPLOADS." + site.conference;
   if (leaf == list) return call.name == place_call ? Step::kTemporary : Step::kTheList;
   if (Upper(leaf).rfind("UPLOADS.", 0) == 0) return Step::kOldList;
@@ -205,6 +212,7 @@ const char* EndName(End end) {
     case End::kSizesEmpty: return "SIZE counted empty";
     case End::kOldListKept: return "an old list kept";
     case End::kUnflushed: return "101 with the list in place";
+    case End::kOutOfMemory: return "203, memory ran out";
   }
   return "?";
 }
@@ -221,6 +229,9 @@ std::set<End> AllowedByStep(Step step) {
     case Step::kOldList: return {End::kClean, End::kStopped, End::kOldListKept};
     case Step::kTheList: return {End::kClean, End::kStopped};
     case Step::kTemporary: return {End::kStopped};  // a list not wholly written never takes its name
+    // Taking the lock fails the run; letting it go cannot, and a lock file
+    // whose erase failed is nobody's lock: the next run takes it away.
+    case Step::kLock: return {End::kClean, End::kStopped};
     case Step::kOther: return {End::kClean, End::kStopped};
   }
   return {};
@@ -251,16 +262,17 @@ std::set<End> Matches(const RunRecord& run, const Expected& x) {
     ends.insert(End::kClean);
   if (!e.runtime_error && (e.exit_code == 1 || e.exit_code == 2) && run.after == run.before)
     ends.insert(End::kSettings);
-  if (e.runtime_error && IsDosError(e.exit_code)) {
-    bool only_swept = true;
-    for (const auto& [name, state] : run.after) {
-      const auto it = run.before.find(name);
-      only_swept = only_swept && it != run.before.end() && it->second == state;
-    }
-    for (const auto& [name, state] : run.before)
-      if (!run.after.count(name)) only_swept = only_swept && SweptNumber(name, x.high) >= 0;
-    if (only_swept) ends.insert(End::kStopped);
+  bool only_swept = true;
+  for (const auto& [name, state] : run.after) {
+    const auto it = run.before.find(name);
+    only_swept = only_swept && it != run.before.end() && it->second == state;
   }
+  for (const auto& [name, state] : run.before)
+    if (!run.after.count(name)) only_swept = only_swept && SweptNumber(name, x.high) >= 0;
+  if (e.runtime_error && IsDosError(e.exit_code) && only_swept) ends.insert(End::kStopped);
+  if (e.runtime_error && e.exit_code == kHeapOverflow && e.location == site::kHeap &&
+      (only_swept || run.after == x.clean_after))
+    ends.insert(End::kOutOfMemory);
   if (e.runtime_error && e.exit_code == 101 && run.after == x.clean_after) ends.insert(End::kUnflushed);
   if (!e.runtime_error && e.exit_code == 0) {
     auto with_list = [&](const std::string& bytes) {
@@ -294,6 +306,7 @@ std::string Describe(const RunRecord& run) {
 
 InjectionCount CheckEveryFailure(const InjectionPlatform& platform) {
   size_t boards = 0, points = 0, cases = 0, failures = 0;
+  size_t allocations_failed = 0, ended_by_203 = 0;  // the kNoMemory cases, and those that ended with 203
   for (const Layout& layout : Layouts(platform.example_dir)) {
     SCOPED_TRACE(layout.name);
     ++boards;
@@ -334,13 +347,19 @@ InjectionCount CheckEveryFailure(const InjectionPlatform& platform) {
       const Step step = clean.steps[k - 1];
       for (const int error : errors) {
         ++cases;
-        const RunRecord run = RunBoard(platform, layout, k, error);
+        RunRecord run = RunBoard(platform, layout, k, error);
+        // A lock file whose release failed holds no lock once the run is over.
+        if (step == Step::kLock)
+          std::erase_if(run.after, [&](const auto& entry) { return IsLockFile(entry.first) && !run.before.count(entry.first); });
         const std::string what = "call " + std::to_string(k) + " of " + std::to_string(clean.calls.size()) + ", " +
-                                 std::string(call.name) + "(" + call.path + ") failed with " + platform.error_name(error);
+                                 std::string(call.name) + "(" + call.path + ") " +
+                                 (error == kNoMemory ? std::string("and then an allocation")
+                                                     : "failed with " + platform.error_name(error));
         bool same_calls = run.calls.size() >= k;
         for (size_t i = 0; same_calls && i < k; ++i) same_calls = run.calls[i].name == clean.calls[i].name;
         const std::set<End> matches = Matches(run, x);
-        const std::set<End> allowed = platform.allowed(step, call.name, error).value_or(AllowedByStep(step));
+        const std::set<End> allowed = error == kNoMemory ? std::set{End::kClean, End::kOutOfMemory}
+                                                         : platform.allowed(step, call.name, error).value_or(AllowedByStep(step));
         bool ok = false;
         for (End end : matches) ok = ok || allowed.count(end) > 0;
         bool no_temporary = true;  // no name but the list's that was not there before
@@ -371,6 +390,10 @@ InjectionCount CheckEveryFailure(const InjectionPlatform& platform) {
             stopped_without_list)
           ++failed_temp_close;
         if (call.name == platform.place_call && step == Step::kTemporary && stopped_without_list) ++failed_rename;
+        if (error == kNoMemory) {
+          ++allocations_failed;
+          if (matches.count(End::kOutOfMemory)) ++ended_by_203;
+        }
       }
     }
     if (!layout.read_only_list) {
@@ -379,6 +402,9 @@ InjectionCount CheckEveryFailure(const InjectionPlatform& platform) {
     }
   }
   EXPECT_EQ(failures, 0u) << "cases that broke the rules (the first 20 are shown)";
+  if (allocations_failed > 0) {
+    EXPECT_GT(ended_by_203, 0u) << "no failed allocation reached the run";
+  }
   std::printf("injection: %zu boards, %zu failure points, %zu cases\n", boards, points, cases);
   return InjectionCount{boards, points, cases};
 }

@@ -5,7 +5,9 @@
 // step with its run-time error, a step that is no error by the rules going on
 // as they say. Every run leaves the board's inputs alone, nothing open, no
 // temporary file, and of UPLOADS.<n> the old one, none, or a whole list. The
-// platform's test gives the table's wrappers and the errors of each call.
+// platform's test gives the table's wrappers and the errors of each call,
+// and may give kNoMemory among them: then the call goes through, and the
+// first allocation of the run after it fails.
 #pragma once
 
 #include <cstddef>
@@ -41,6 +43,7 @@ enum class Step {
   kOldList,        // an old list of another conference
   kTheList,        // UPLOADS.<n> by its name: the sweep, the look-up before writing
   kTemporary,      // the new list under its temporary name, and its placing
+  kLock,           // the lock file that the run holds while it has temporaries
   kOther,          // the list directory's listing, the memory figure, ...
 };
 
@@ -53,7 +56,12 @@ enum class End {
   kSizesEmpty,    // SIZE.<n> counted as empty: the list with a total of 0
   kOldListKept,   // an old list counted as absent stays; the run goes on
   kUnflushed,     // error 101 for a directory not flushed, the whole new list in place
+  kOutOfMemory,   // 203 at the heap; at most old lists swept, or the whole new list in place
 };
+
+// An error of no call: the call goes through, and the first allocation of
+// the run after it fails.
+inline constexpr int kNoMemory = -1;
 
 // What the watch of one run saw.
 struct Watched {
@@ -64,7 +72,8 @@ struct Watched {
 
 // What a platform's test gives the shared check.
 struct InjectionPlatform {
-  // Runs `run` with the table wrapped: call `fail_at` (from 1; 0: none) fails with `error`.
+  // Runs `run` with the table wrapped: call `fail_at` (from 1; 0: none) fails
+  // with `error`, or with kNoMemory the allocation after it.
   std::function<Watched(const Site& site, size_t fail_at, int error, const std::function<void()>& run)> watch;
   // The errors a call of the table can give in a run.
   std::function<std::vector<int>(std::string_view call)> errors_of;

@@ -4,7 +4,7 @@
 
 namespace {
 Outcome Place(platform::FileHandle& list) {
-  if (const int err = platform::PlaceReplacement(list); err != platform::kOk) return RuntimeError(err, site::kListClose);
+  if (const platform::DosError err = platform::PlaceReplacement(list); err != platform::kOk) return RuntimeError(err, site::kListClose);
   return std::nullopt;
 }
 }  // namespace
@@ -22,7 +22,7 @@ Outcome WriteEmptyDayInPlace(platform::Disk& disk, const Config& config, std::st
   return Place(list);
 }
 
-int SealAndPlace(platform::FileHandle& file) {
-  if (const int err = platform::SealReplacement(file); err != platform::kOk) return err;
+platform::DosError SealAndPlace(platform::FileHandle& file) {
+  if (const platform::DosError err = platform::SealReplacement(file); err != platform::kOk) return err;
   return platform::PlaceReplacement(file);
 }

@@ -15,4 +15,4 @@ Outcome WriteListInPlace(platform::Disk& disk, const Config& config, std::string
 // The same for the empty-day stage.
 Outcome WriteEmptyDayInPlace(platform::Disk& disk, const Config& config, std::string_view conference_text);
 // A replacement sealed and put in place at once, as a run of one list does.
-int SealAndPlace(platform::FileHandle& file);
+platform::DosError SealAndPlace(platform::FileHandle& file);

@@ -20,6 +20,11 @@ testing::AssertionResult Unchanged(const Snapshot& before);
 
 #include "platform/platform.h"
 
+namespace platform {
+// A DOS error in a test's message: its number.
+inline void PrintTo(DosError error, std::ostream* os) { *os << Number(error); }
+}  // namespace platform
+
 // A disk of its own for one test, starting at the process's current directory.
 struct TestDisk {
   platform::DiskHandle handle = platform::NewDisk();  // the disk, made when the test starts

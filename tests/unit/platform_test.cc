@@ -19,7 +19,6 @@
 
 #include "leftovers.h"
 #include "platform/posix_calls.h"
-#include "platform/temporary.h"
 #include "stages.h"
 #include "test_support.h"
 
@@ -90,7 +89,7 @@ TEST(DosNames, ErrorNumbers) {
   struct Case {
     const char* name;
     Access access;
-    int error;
+    platform::DosError error;
   };
   const std::vector<Case> cases = {
       {"C:\\X", Access::kRead, platform::kPathNotFound},  // no drives on POSIX
@@ -230,7 +229,7 @@ TEST(Replacement, FailsAsCreatingTheNameItselfWould) {
   mkdir((t.root / "lists/UPLOADS.4").c_str(), 0755);
   struct Case {
     const char* name;
-    int error;
+    platform::DosError error;
   };
   for (const Case& c :
        {Case{"nowhere\\UPLOADS.3", platform::kPathNotFound}, Case{"C:\\LISTS\\UPLOADS.3", platform::kPathNotFound},
@@ -254,7 +253,8 @@ void RefuseUnnamedFiles() {
   };
 }
 
-// The names of the directory that are no entries of the Tree.
+// The names of the directory that are no entries of the Tree: the
+// temporaries, and the lock file their writer holds meanwhile.
 std::vector<std::string> Temporaries(const std::string& dir) {
   std::vector<std::string> names;
   for (const std::string& name : DirectoryNames(dir))
@@ -263,23 +263,32 @@ std::vector<std::string> Temporaries(const std::string& dir) {
 }
 
 // Without unnamed files the list is written under a name that tells its
-// writer's process and cannot be guessed, and goes when it is committed or
-// discarded.
+// writer and cannot be guessed, beside the lock file of that writer, and
+// both go when it is committed or discarded.
 TEST(Replacement, WithoutUnnamedFilesATemporaryNameServes) {
   Tree t;
   platform::posix::CallsGuard guard;
   RefuseUnnamedFiles();
-  const std::regex form("\\.UPLOADS\\.3\\." + std::to_string(getpid()) + "-[0-9a-f]{16}\\.tmp");
+  const std::string writer = std::to_string(getpid()) + "-[0-9a-f]{16}";
+  const std::regex form("\\.UPLOADS\\.3\\.(" + writer + ")-[0-9a-f]{16}\\.tmp");
+  const std::regex lock("\\.UPLOADS\\.(" + writer + ")\\.lock");
   std::string first;
   for (const bool commit : {false, true}) {
     FileHandle file;
     ASSERT_EQ(platform::CreateReplacement(t.disk, "lists\\UPLOADS.3", file), platform::kOk);
     ASSERT_EQ(platform::Write(*file, "new\r\n", 5), platform::kOk);
     const std::vector<std::string> temporaries = Temporaries(t.root / "lists");
-    ASSERT_EQ(temporaries.size(), 1u);
-    EXPECT_TRUE(std::regex_match(temporaries[0], form)) << temporaries[0];
-    EXPECT_NE(temporaries[0], first) << "the same name twice";
-    first = temporaries[0];
+    ASSERT_EQ(temporaries.size(), 2u);
+    // In either order: the lock's name sorts by the process id.
+    const bool lock_first = std::regex_match(temporaries[0], lock);
+    const std::string& lock_name = temporaries[lock_first ? 0 : 1];
+    const std::string& name = temporaries[lock_first ? 1 : 0];
+    std::smatch of_lock, of_temporary;
+    ASSERT_TRUE(std::regex_match(lock_name, of_lock, lock)) << lock_name;
+    ASSERT_TRUE(std::regex_match(name, of_temporary, form)) << name;
+    EXPECT_EQ(of_lock[1], of_temporary[1]) << "the temporary names its writer's lock";
+    EXPECT_NE(name, first) << "the same name twice";
+    first = name;
     if (commit) {
       ASSERT_EQ(SealAndPlace(file), platform::kOk);
     } else {
@@ -305,7 +314,7 @@ TEST(Replacement, AnEndingSignalErasesTheTemporary) {
       FileHandle file;
       if (platform::CreateReplacement(t.disk, "lists\\UPLOADS.3", file) != platform::kOk) _exit(10);
       if (platform::Write(*file, "half", 4) != platform::kOk) _exit(11);
-      if (Temporaries(t.root / "lists").size() != 1) _exit(12);
+      if (Temporaries(t.root / "lists").size() != 2) _exit(12);  // the list and its writer's lock
       kill(getpid(), signal);
       _exit(13);
     }
@@ -317,45 +326,10 @@ TEST(Replacement, AnEndingSignalErasesTheTemporary) {
   }
 }
 
-// The rule that tells a list's temporary by its name, and nothing else.
-TEST(Temporary, OnlyAListsTemporaryNamesItsWriter) {
-  const struct {
-    const char* name;
-    uint64_t writer;
-  } cases[] = {
-      {".UPLOADS.3.1234-0123456789abcdef.tmp", 1234},
-      {".uploads.12.4294967295-ABCDEF0123456789.tmp", 4294967295u},
-      {".UPLOADS.3.77-0.tmp", 77},                       // a counter, as runs of old wrote
-      {".report.1-0123456789abcdef.tmp", 0},             // another program's
-      {".UPLOADS.3.TXT.1-0123456789abcdef.tmp", 0},      // no conference number
-      {".UPLOADS..1-0123456789abcdef.tmp", 0},
-      {".UPLOADS.3.-0123456789abcdef.tmp", 0},           // no process
-      {".UPLOADS.3.0-0123456789abcdef.tmp", 0},          // process 0 is nobody
-      {".UPLOADS.3.4294967296-0123456789abcdef.tmp", 0}, // larger than any process id
-      {".UPLOADS.3.1234-.tmp", 0},
-      {".UPLOADS.3.1234-0123456789abcdefa.tmp", 0},      // 17 digits
-      {".UPLOADS.3.1234-0123456789abcdeg.tmp", 0},
-      {".UPLOADS.3.1234-0123456789abcdef.TMP", 0},
-      {".UPLOADS.3.1234-0123456789abcdef.tmp.x", 0},
-      {"UPLOADS.3.1234-0123456789abcdef.tmp", 0},
-      {"UPLOADS.3", 0},
-      {"", 0},
-  };
-  for (const auto& c : cases) EXPECT_EQ(platform::temporary::Writer(c.name), c.writer) << c.name;
-  // What the layer makes, it recognises.
-  const std::string made = platform::temporary::Name("UPLOADS.7", 4321, 0xfedcba9876543210u);
-  EXPECT_EQ(made, ".UPLOADS.7.4321-fedcba9876543210.tmp");
-  EXPECT_EQ(platform::temporary::Writer(made), 4321u);
-  EXPECT_EQ(platform::temporary::Writer(platform::temporary::Name("UPLOADS.7", 4321, 0)), 4321u);
-}
-
-TEST(Temporary, ARunErasesOnlyTheTemporariesOfRunsThatEnded) {
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) _exit(0);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  CheckOnlyDeadRunsTemporariesGo(static_cast<uint64_t>(getppid()), static_cast<uint64_t>(child));
+// A leftover goes by its writer's lock, not by its process: here the
+// process its name gives is this test's parent, which lives.
+TEST(Temporary, LeftoversGoByTheirWritersLocksNotByTheirProcess) {
+  CheckLeftoversGoByTheirWritersLocks(static_cast<uint64_t>(getppid()));
 }
 
 }  // namespace

@@ -201,7 +201,7 @@ TEST(MakeEntry, TheNameOfALineKeepsItsFirst255) {
 // The reading pass as the list stage drives it: read until the record marked
 // last, counting the lines.
 struct Pass {
-  int open_error = -1;
+  platform::DosError open_error = platform::kOk;
   uint64_t line_count = 0;
   std::vector<UploadRecord> records;
 };
@@ -279,7 +279,7 @@ TEST(ReadingPass, OneRecordPerLineWithAName) {
     TempDir dir;
     WriteFile(dir / "FILES.3", c.files);
     const Pass pass = ReadPass(dir / "FILES.3");
-    EXPECT_EQ(pass.open_error, 0);
+    EXPECT_EQ(pass.open_error, platform::kOk);
     EXPECT_EQ(pass.line_count, c.names.size());
     ASSERT_EQ(pass.records.size(), c.names.size());
     for (size_t i = 0; i < c.names.size(); ++i)

@@ -26,7 +26,7 @@ namespace {
 
 // The total of one SIZE file and how its reading ended.
 struct Summed {
-  int error = -1;
+  int error = -1;  // the exit code of the stage
   SizeTotal total;
 };
 
@@ -277,7 +277,7 @@ TEST(ReadSizeTotal, AFileThisUserMayNotReadIsError5) {
   WriteFile(dir / "SIZE.3", "100\r\n");
   chmod((dir / "SIZE.3").c_str(), 0600);
   const std::string path = dir / "SIZE.3";
-  EXPECT_EQ(AsNobody([&] { return Sum(path).error; }), platform::kAccessDenied);
+  EXPECT_EQ(AsNobody([&] { return Sum(path).error; }), platform::Number(platform::kAccessDenied));
 }
 
 // A read that fails inside the file, after the first block was summed, ends
@@ -299,7 +299,7 @@ TEST(ReadSizeTotal, AFailedReadInsideTheFileIs100) {
   };
   const Summed summed = Sum(dir / "SIZE.3");  // once: the reads are counted
   EXPECT_EQ(reads, 2);
-  EXPECT_EQ(summed.error, platform::kReadFault);
+  EXPECT_EQ(summed.error, platform::Number(platform::kReadFault));
 }
 
 // A SIZE.<n> that fails to read is a failed read (100) wherever the failure
@@ -313,7 +313,7 @@ TEST(ReadSizeTotal, AFailedReadEndsTheReadingWith100) {
   struct Case {
     const char* what;
     int error, first_failed;
-    int result;
+    platform::DosError result;
     int64_t total;
   } const cases[] = {
       {"the first read", EIO, 1, platform::kReadFault, 0},
@@ -324,7 +324,7 @@ TEST(ReadSizeTotal, AFailedReadEndsTheReadingWith100) {
     SCOPED_TRACE(c.what);
     const Interposer fail(FailReadsOf("SIZE.3", c.error, c.first_failed, 1));
     const Summed summed = Sum(dir / "SIZE.3");  // once: the reads are counted
-    EXPECT_EQ(summed.error, c.result);
+    EXPECT_EQ(summed.error, platform::Number(c.result));
     if (c.result == platform::kOk) {
       EXPECT_EQ(summed.total, TotalOf(c.total));
     }

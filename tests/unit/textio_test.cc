@@ -106,12 +106,12 @@ TEST(TextReader, AFailedReadEndsTheFileThere) {
     const char* what;
     int error, first_failed, failures;
     std::vector<std::string> lines;
-    int reader_error;
+    platform::DosError reader_error;
   } const cases[] = {
       {"the first read", EIO, 1, 1, {""}, platform::kReadFault},
       {"the second read", EIO, 2, 1, {first}, platform::kReadFault},
-      {"an interrupted read", EINTR, 1, 1, {first, "SECOND"}, 0},
-      {"interrupted reads in a row", EINTR, 2, 5, {first, "SECOND"}, 0},
+      {"an interrupted read", EINTR, 1, 1, {first, "SECOND"}, platform::kOk},
+      {"interrupted reads in a row", EINTR, 2, 5, {first, "SECOND"}, platform::kOk},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -96,7 +96,7 @@ TEST(Output, AFileSizeLimitLeavesTheOldPageAndNoTemporary) {
     options.file_size_limit = 64 * 1024;
     const ProcessResult run = RunProcess(ViewBinary(), {form, "--output", page, dir / "UPLOADS.3"}, options);
     EXPECT_EQ(run.exit_code, 1) << form;
-    EXPECT_EQ(run.err, "uploads-view: " + page + ": File too large\n") << form;
+    EXPECT_EQ(run.err, "uploads-view: " + page + ": Disk write error\n") << form;
     EXPECT_EQ(ReadFile(page), old) << form;
     EXPECT_EQ(Entries(dir / "www"), std::set<std::string>{"uploads.html"}) << form;
   }
@@ -118,7 +118,7 @@ TEST(Output, AnyFailureLeavesTheOldPage) {
       {"a directory to read", {"--output", page, dir.path},
        "uploads-view: " + dir.path + ": Is a directory\nuploads-view: " + page + ": left as it was\n"},
       {"no directory to write in", {"--output", dir / "none/uploads.html", DataFile("UPLOADS.3")},
-       "uploads-view: " + dir / "none/uploads.html" + ": No such file or directory\n"},
+       "uploads-view: " + dir / "none/uploads.html" + ": Path not found\n"},
   };
   for (const Case& c : cases) {
     const ProcessResult run = RunViewer(c.args);
@@ -129,27 +129,39 @@ TEST(Output, AnyFailureLeavesTheOldPage) {
   }
 }
 
-TEST(Output, ASignalThatEndsTheRunRemovesTheTemporary) {
-  TempDir dir;
-  std::filesystem::create_directories(dir / "www");
-  const std::string page = dir / "www/uploads.html";
-  WriteFile(page, "old\n");
-  const std::string fifo = dir / "list";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  RunningProcess run = StartProcess(ViewBinary(), {"--html", "--output", page, fifo}, ViewerOptions());
-  ASSERT_GT(run.pid, 0);
-  // The viewer makes its temporary before it opens the list, so once the
-  // list is open for it the temporary is there.
-  const int fd = open(fifo.c_str(), O_WRONLY);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(write(fd, "@X1Ehalf a list\r\n", 17), 17);
-  EXPECT_EQ(Entries(dir / "www").size(), 2u);
-  kill(run.pid, SIGTERM);
-  const ProcessResult result = FinishProcess(run);
-  close(fd);
-  EXPECT_EQ(result.signal, SIGTERM) << result.err;
-  EXPECT_EQ(ReadFile(page), "old\n");
-  EXPECT_EQ(Entries(dir / "www"), std::set<std::string>{"uploads.html"});
+// A signal that ends the viewer while it writes: one it can catch removes
+// the temporary and its lock file at once; what SIGKILL leaves, the next
+// viewer in that directory takes away, by the rule of the lists.
+TEST(Output, ASignalThatEndsTheRunLeavesNoTemporaryForLong) {
+  for (const int signal : {SIGTERM, SIGKILL}) {
+    SCOPED_TRACE(signal);
+    TempDir dir;
+    std::filesystem::create_directories(dir / "www");
+    const std::string page = dir / "www/uploads.html";
+    WriteFile(page, "old\n");
+    const std::string fifo = dir / "list";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    RunningProcess run = StartProcess(ViewBinary(), {"--html", "--output", page, fifo}, ViewerOptions());
+    ASSERT_GT(run.pid, 0);
+    // The viewer makes its temporary before it opens the list, so once the
+    // list is open for it the temporary's lock file is there (and the
+    // temporary too, where the file system has no unnamed files).
+    const int fd = open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "@X1Ehalf a list\r\n", 17), 17);
+    EXPECT_GE(Entries(dir / "www").size(), 2u);
+    kill(run.pid, signal);
+    const ProcessResult result = FinishProcess(run);
+    close(fd);
+    EXPECT_EQ(result.signal, signal) << result.err;
+    EXPECT_EQ(ReadFile(page), "old\n");
+    if (signal == SIGKILL) {
+      EXPECT_GE(Entries(dir / "www").size(), 2u) << "the killed viewer left nothing to take away";
+      const ProcessResult next = RunViewer({"--plain", "--output", page, DataFile("UPLOADS.3")});
+      EXPECT_EQ(next.exit_code, 0) << next.err;
+    }
+    EXPECT_EQ(Entries(dir / "www"), std::set<std::string>{"uploads.html"});
+  }
 }
 
 TEST(Memory, ALongListInASmallAddressSpace) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,9 +16,29 @@
 #include "win_calls.h"
 
 namespace {
+// Set by the watch: the run's next allocation fails, as when memory runs out.
+bool fail_next_allocation = false;
+}  // namespace
 
-// The errors each call of the table can give in a run; a call the table
-// gains later fails with ERROR_ACCESS_DENIED unless it is named here.
+// The allocations of this program, one failed on demand.
+void* operator new(std::size_t size) {
+  if (fail_next_allocation && !InWrapper()) {
+    fail_next_allocation = false;
+    throw std::bad_alloc();
+  }
+  if (void* block = HeapAlloc(GetProcessHeap(), 0, size > 0 ? size : 1)) return block;
+  throw std::bad_alloc();
+}
+void operator delete(void* block) noexcept {
+  if (block != nullptr) HeapFree(GetProcessHeap(), 0, block);
+}
+void operator delete(void* block, std::size_t) noexcept { operator delete(block); }
+
+namespace {
+
+// The errors each call of the table can give in a run, besides an
+// allocation failed after any call (kNoMemory); a call the table gains
+// later fails with ERROR_ACCESS_DENIED unless it is named here.
 const std::map<std::string_view, std::vector<int>> kErrors = {
     {"CreateFileW", {ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION, ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND,
                      ERROR_TOO_MANY_OPEN_FILES, ERROR_DISK_FULL}},
@@ -38,8 +59,6 @@ const std::map<std::string_view, std::vector<int>> kErrors = {
     {"GetFullPathNameW", {ERROR_FILENAME_EXCED_RANGE}},
     {"GetCurrentDirectoryW", {ERROR_NOT_ENOUGH_MEMORY}},
     {"GetDriveTypeW", {ERROR_INVALID_DRIVE}},
-    {"OpenProcess", {ERROR_ACCESS_DENIED, ERROR_INVALID_PARAMETER}},
-    {"GetExitCodeProcess", {ERROR_ACCESS_DENIED}},
     {"GlobalMemoryStatusEx", {ERROR_NOT_ENOUGH_MEMORY}},
     {"GetCurrentProcessId", {}},  // cannot fail, and neither can these
     {"QueryPerformanceCounter", {}},
@@ -49,7 +68,11 @@ const std::map<std::string_view, std::vector<int>> kErrors = {
 
 std::vector<int> ErrorsOf(std::string_view name) {
   const auto it = kErrors.find(name);
-  return it == kErrors.end() ? std::vector<int>{ERROR_ACCESS_DENIED} : it->second;
+  std::vector<int> errors = it == kErrors.end() ? std::vector<int>{ERROR_ACCESS_DENIED} : it->second;
+  // Memory that runs out after the call, wherever the stop lock is taken
+  // around it: the run ends with 203, and no lock left taken hangs it.
+  errors.push_back(kNoMemory);
+  return errors;
 }
 
 std::string ErrorName(int error) {
@@ -62,6 +85,7 @@ std::string ErrorName(int error) {
     case ERROR_LOCK_VIOLATION: return "ERROR_LOCK_VIOLATION";
     case ERROR_DISK_FULL: return "ERROR_DISK_FULL";
     case ERROR_HANDLE_DISK_FULL: return "ERROR_HANDLE_DISK_FULL";
+    case kNoMemory: return "no memory";
     default: return std::to_string(error);
   }
 }
@@ -93,9 +117,13 @@ Watched Watch(const Site& site, size_t fail_at, int error, const std::function<v
   {
     const WinInterposer watch([&](const Call& call) {
       watched.calls.push_back(Call{call.name, AsStepSees(call.path, site)});
-      return watched.calls.size() == fail_at ? error : 0;
+      if (watched.calls.size() != fail_at) return 0;
+      if (error != kNoMemory) return error;
+      fail_next_allocation = true;
+      return 0;
     });
     run();
+    fail_next_allocation = false;  // no allocation came after the call
     for (const auto& [handle, name] : watch.open) watched.left_open += " " + name;
   }
   GetProcessHandleCount(GetCurrentProcess(), &handles_after);

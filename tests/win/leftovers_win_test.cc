@@ -1,5 +1,5 @@
-// The leftovers a run erases on Windows, as on POSIX: another program's file
-// shaped like a temporary and a running process's temporary stay.
+// The leftovers a run erases on Windows, as on POSIX: by their writer's lock,
+// not by the process their names give, which here is a running child's.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -8,14 +8,10 @@
 
 namespace {
 
-TEST(WinTemporary, ARunErasesOnlyTheTemporariesOfRunsThatEnded) {
-  Child ended = StartChild(L"--child-arguments");
-  const DWORD dead = GetProcessId(ended.process);
-  ReadLine(ended);
-  ASSERT_EQ(WaitChild(ended), 0u);
+TEST(WinTemporary, LeftoversGoByTheirWritersLocksNotByTheirProcess) {
   Child running = StartChild(L"--child-wait");
   ASSERT_EQ(ReadLine(running), "ready");
-  CheckOnlyDeadRunsTemporariesGo(GetProcessId(running.process), dead);
+  CheckLeftoversGoByTheirWritersLocks(GetProcessId(running.process));
   EXPECT_EQ(WaitChild(running), 0u);
 }
 

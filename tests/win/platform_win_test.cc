@@ -27,9 +27,9 @@ struct Board {
   }
 };
 
-int OpenRead(platform::Disk& disk, std::string_view name) {
+platform::DosError OpenRead(platform::Disk& disk, std::string_view name) {
   FileHandle file;
-  const int err = platform::Open(disk, name, Access::kRead, file);
+  const platform::DosError err = platform::Open(disk, name, Access::kRead, file);
   EXPECT_EQ(platform::Close(file), platform::kOk);
   return err;
 }
@@ -45,17 +45,17 @@ std::string ReadAll(platform::Disk& disk, std::string_view name) {
   return text;
 }
 
-int OpenInputResult(platform::Disk& disk, std::string_view name) {
+platform::DosError OpenInputResult(platform::Disk& disk, std::string_view name) {
   FileHandle file;
-  const int err = platform::OpenInput(disk, name, file);
+  const platform::DosError err = platform::OpenInput(disk, name, file);
   EXPECT_EQ(platform::Close(file), platform::kOk);
   return err;
 }
 
-int Replace(platform::Disk& disk, std::string_view name, std::string_view text) {
+platform::DosError Replace(platform::Disk& disk, std::string_view name, std::string_view text) {
   FileHandle file;
-  if (const int err = platform::CreateReplacement(disk, name, file); err != platform::kOk) return err;
-  if (const int err = platform::Write(*file, text.data(), text.size()); err != platform::kOk) return err;
+  if (const platform::DosError err = platform::CreateReplacement(disk, name, file); err != platform::kOk) return err;
+  if (const platform::DosError err = platform::Write(*file, text.data(), text.size()); err != platform::kOk) return err;
   return SealAndPlace(file);
 }
 
@@ -235,8 +235,8 @@ TEST(WinErrors, WindowsErrorsBecomeDosErrorNumbers) {
   FileHandle file;
   struct Case {
     const char* what;
-    int got;
-    int want;
+    platform::DosError got;
+    platform::DosError want;
   };
   const Case cases[] = {
       {"open a missing file", OpenRead(*b.disk, "MISSING.TXT"), platform::kFileNotFound},
@@ -292,9 +292,10 @@ TEST(WinReplacement, CommitAndDiscardLeaveNoTemporary) {
     FileHandle file;
     ASSERT_EQ(platform::CreateReplacement(*b.disk, "UPLOADS.3", file), platform::kOk);
     ASSERT_EQ(platform::Write(*file, "half", 4), platform::kOk);
-    // While it is written, the old list is what the board shows.
+    // While it is written, the old list is what the board shows; beside it
+    // the temporary and its writer's lock file.
     EXPECT_EQ(FileBytes(b.dir / L"UPLOADS.3"), "old");
-    EXPECT_EQ(Entries(b.dir.path).size(), 2u);
+    EXPECT_EQ(Entries(b.dir.path).size(), 3u);
   }  // discarded unfinished
   EXPECT_EQ(FileBytes(b.dir / L"UPLOADS.3"), "old");
   EXPECT_EQ(Entries(b.dir.path), std::vector<std::wstring>{L"UPLOADS.3"});
@@ -310,30 +311,48 @@ TEST(WinReplacement, TemporaryNamesCannotBePredicted) {
   FileHandle first, second;
   ASSERT_EQ(platform::CreateReplacement(*b.disk, "UPLOADS.3", first), platform::kOk);
   ASSERT_EQ(platform::CreateReplacement(*b.disk, "UPLOADS.3", second), platform::kOk);
-  const std::vector<std::wstring> names = Entries(b.dir.path);
-  ASSERT_EQ(names.size(), 2u);
-  const std::wstring pid = L"." + std::to_wstring(GetCurrentProcessId()) + L"-";
-  for (const std::wstring& name : names) {
-    EXPECT_EQ(name.rfind(L".UPLOADS.3" + pid, 0), 0u);
-    EXPECT_EQ(name.size(), std::wstring(L".UPLOADS.3").size() + pid.size() + 16 + 4);
+  std::vector<std::wstring> temporaries, locks;
+  for (const std::wstring& name : Entries(b.dir.path))
+    (name.size() > 4 && name.substr(name.size() - 4) == L".tmp" ? temporaries : locks).push_back(name);
+  // One lock file of this process for the directory, named in both temporaries.
+  ASSERT_EQ(temporaries.size(), 2u);
+  ASSERT_EQ(locks.size(), 1u);
+  const std::wstring writer = std::to_wstring(GetCurrentProcessId()) + L"-";
+  ASSERT_EQ(locks[0].rfind(L".UPLOADS." + writer, 0), 0u) << Dos(locks[0]);
+  ASSERT_EQ(locks[0].size(), std::wstring(L".UPLOADS.").size() + writer.size() + 16 + 5);
+  const std::wstring identity = locks[0].substr(9, writer.size() + 16);
+  for (const std::wstring& name : temporaries) {
+    EXPECT_EQ(name.rfind(L".UPLOADS.3." + identity + L"-", 0), 0u) << Dos(name);
+    EXPECT_EQ(name.size(), std::wstring(L".UPLOADS.3.").size() + identity.size() + 1 + 16 + 4);
   }
-  EXPECT_NE(names[0], names[1]);
+  EXPECT_NE(temporaries[0], temporaries[1]);
 }
 
+// A run killed outright leaves its temporary; its lock file goes with its
+// handles. The next run in the directory takes the temporary away; one of a
+// run still going, whose lock is held, stays.
 TEST(WinReplacement, ATemporaryOfAKilledRunGoesAndOneOfARunningRunStays) {
   Board b;
   Child child = StartChild(L"--child-hold \"" + b.dir.path + L"\"");
   ASSERT_EQ(ReadLine(child), "ready");
-  ASSERT_EQ(Entries(b.dir.path).size(), 1u);
-  const std::wstring held = Entries(b.dir.path)[0];
+  const std::vector<std::wstring> held = Entries(b.dir.path);
+  ASSERT_EQ(held.size(), 2u) << "the child's temporary and its lock file";
 
   ASSERT_EQ(Replace(*b.disk, "UPLOADS.3", "mine"), platform::kOk);
-  EXPECT_EQ(Entries(b.dir.path), (std::vector<std::wstring>{held, L"UPLOADS.3"}));
+  std::vector<std::wstring> want = held;
+  want.push_back(L"UPLOADS.3");
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(Entries(b.dir.path), want);
 
   TerminateProcess(child.process, 9);  // killed outright: nothing of it cleans up
   EXPECT_EQ(WaitChild(child), 9u);
-  EXPECT_EQ(Entries(b.dir.path), (std::vector<std::wstring>{held, L"UPLOADS.3"}));
-  ASSERT_EQ(Replace(*b.disk, "UPLOADS.4", "next run"), platform::kOk);
+  const std::vector<std::wstring> left = Entries(b.dir.path);
+  EXPECT_EQ(left.size(), 2u) << "the temporary and UPLOADS.3; the lock went with the process";
+  // The next run: a disk of its own.
+  const platform::DiskHandle next = platform::NewDisk();
+  ASSERT_EQ(platform::SelectDrive(*next, static_cast<char>(b.dir.path[0])), platform::kOk);
+  ASSERT_EQ(platform::ChangeDir(*next, Dos(b.dir.path)), platform::kOk);
+  ASSERT_EQ(Replace(*next, "UPLOADS.4", "next run"), platform::kOk);
   EXPECT_EQ(Entries(b.dir.path), (std::vector<std::wstring>{L"UPLOADS.3", L"UPLOADS.4"}));
 }
 

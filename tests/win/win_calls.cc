@@ -36,6 +36,13 @@ UPLOADS_WIN32_CALLS(UPLOADS_CALL_FAILURE)
 #undef UPLOADS_CALL_FAILURE
 
 WinInterposer* active = nullptr;
+int wrappers_running = 0;
+
+// Counts a wrapper running while it lives.
+struct Running {
+  Running() { ++wrappers_running; }
+  ~Running() { --wrappers_running; }
+};
 
 // Gathers the name a call concerns: the last name given wins over the name
 // of the handle it works on.
@@ -62,6 +69,7 @@ struct Wrapper;
 template <int I, auto Member, typename R, typename... A>
 struct Wrapper<I, Member, R(WINAPI*)(A...)> {
   static R WINAPI Through(A... args) {
+    const Running running;
     const R kFailed = Failure<I>::Value();
     WinInterposer& in = *active;
     PathOf describe{in, {}, false};
@@ -76,7 +84,7 @@ struct Wrapper<I, Member, R(WINAPI*)(A...)> {
     [[maybe_unused]] const auto arguments = std::make_tuple(args...);
     if constexpr (kReleases) in.open.erase(std::get<0>(arguments));
     R result = (in.below.*Member)(args...);
-    if constexpr (I == k_CreateFileW || I == k_FindFirstFileExW || I == k_OpenProcess)
+    if constexpr (I == k_CreateFileW || I == k_FindFirstFileExW)
       if (result != kFailed && result != nullptr) in.open[result] = call.path;
     if (error != 0) {
       SetLastError(static_cast<DWORD>(error));
@@ -98,6 +106,8 @@ WinInterposer::WinInterposer(CallDecision decision)
   UPLOADS_WIN32_CALLS(UPLOADS_CALL_WRAP)
 #undef UPLOADS_CALL_WRAP
 }
+
+bool InWrapper() { return wrappers_running > 0; }
 
 WinInterposer::~WinInterposer() {
   platform::win32::ActiveCalls() = below;

@@ -25,3 +25,7 @@ struct WinInterposer {
   platform::win32::Calls below;        // where the calls that pass go
   std::map<HANDLE, std::string> open;  // handles open through the table, by the name they were opened with
 };
+
+// True while a wrapper of the table runs: what it allocates is the test's
+// own bookkeeping, never the run's.
+bool InWrapper();
