@@ -1,9 +1,11 @@
 #include "platform/dos_names.h"
 
+#include "screen/cp437.h"
+
 namespace platform::dos {
 
 int DriveIndex(char letter) {
-  const char c = Upper(letter);
+  const char c = AsciiUpper(letter);
   return c >= 'A' && c <= 'Z' ? c - 'A' : -1;
 }
 
@@ -33,7 +35,7 @@ std::string_view Leaf(std::string_view name) {
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (Upper(a[i]) != Upper(b[i])) return false;
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
   return true;
 }
 

@@ -9,8 +9,6 @@ namespace platform::dos {
 
 // True for the two separators of a DOS name, "\" and "/".
 constexpr bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-// An ASCII letter in upper case; every other byte as it is.
-constexpr char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 // True when the name starts with a drive: a byte and ":".
 constexpr bool HasDrive(std::string_view name) { return name.size() >= 2 && name[1] == ':'; }
 // The drive of a letter, A being 0, in either case; -1 for any other byte.

@@ -1,6 +1,7 @@
 #include "platform/temporary.h"
 
 #include "platform/dos_names.h"
+#include "screen/cp437.h"
 
 namespace platform::temporary {
 
@@ -13,11 +14,11 @@ constexpr size_t kRandomDigits = 16;
 constexpr size_t kPidDigits = 10;  // 2^32 - 1, the largest process id of any system here
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool IsHexDigit(char c) { return HexValue(c) >= 0; }
 
 std::string Hex(uint64_t bits) {
   std::string hex(kRandomDigits, '0');
-  for (size_t i = kRandomDigits; i-- > 0; bits >>= 4) hex[i] = "0123456789abcdef"[bits & 0xF];
+  for (size_t i = kRandomDigits; i-- > 0; bits >>= 4) hex[i] = static_cast<char>(HexDigitOf(static_cast<int>(bits & 0xF)) | 0x20);  // in lower case
   return hex;
 }
 

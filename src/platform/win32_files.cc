@@ -19,6 +19,7 @@
 #include "platform/win32_records.h"
 #include "platform/win32_names.h"
 #include "platform/win32_stop.h"
+#include "screen/cp437.h"
 
 namespace platform {
 
@@ -79,7 +80,7 @@ void DiscardLocked(File& file) {
 std::string KeyOf(const std::wstring& dir) {
   std::string key;
   for (wchar_t c : dir) {
-    if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+    if (c < 0x80) c = static_cast<wchar_t>(AsciiUpper(static_cast<char>(c)));
     key.push_back(static_cast<char>(c & 0xFF));
     key.push_back(static_cast<char>((c >> 8) & 0xFF));
   }

@@ -7,6 +7,7 @@
 #include "platform/dos_names.h"
 #include "platform/platform.h"
 #include "platform/win32_calls.h"
+#include "screen/cp437.h"
 
 namespace platform::win32 {
 
@@ -39,7 +40,7 @@ bool IsDeviceName(std::string_view part) {
   if (stem == std::string_view::npos) stem = part.size();
   while (stem > 0 && part[stem - 1] == ' ') --stem;
   std::string upper;
-  for (size_t i = 0; i < stem; ++i) upper += dos::Upper(part[i]);
+  for (size_t i = 0; i < stem; ++i) upper += AsciiUpper(part[i]);
   if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL" || upper == "CONIN$" ||
       upper == "CONOUT$")
     return true;
