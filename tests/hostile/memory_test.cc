@@ -3,6 +3,7 @@
 // or it cannot start at all; it never aborts and never leaves a temporary.
 #include <sys/resource.h>
 
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -27,6 +28,10 @@ TEST(Hostile, UnderEveryAddressSpaceLimitTheRunWorksOrSaysWhy) {
   for (long limit = 3L << 20; limit <= 16L << 20; limit += 16L << 10) {
     SCOPED_TRACE(testing::Message() << "address space " << limit / 1024 << " KiB");
     options.address_space_limit = limit;
+    // Where a run under a lower limit worked, its list stands: a failed run
+    // must leave it as it was. Where the mappings fall decides too, so a
+    // limit may fail after a lower one worked.
+    const std::map<std::string, std::string> before = TreeSnapshot(board.lists);
     const ProcessResult r = RunUploadsBinary({board.config, "3"}, options);
     ASSERT_EQ(r.signal, 0) << "the run died; stderr: " << r.err;
     ASSERT_FALSE(r.timed_out);
@@ -35,7 +40,7 @@ TEST(Hostile, UnderEveryAddressSpaceLimitTheRunWorksOrSaysWhy) {
     if (r.exit_code == 127 && r.out.empty()) {
       // The loader could not map the program: it never ran, nothing changed.
       ++refused;
-      EXPECT_TRUE(names == input_names || names == (std::vector<std::string>{"FILES.3", "SIZE.3", "UPLOADS.3"}));
+      EXPECT_EQ(TreeSnapshot(board.lists), before);
       continue;
     }
     if (r.exit_code == 0) {
@@ -51,7 +56,7 @@ TEST(Hostile, UnderEveryAddressSpaceLimitTheRunWorksOrSaysWhy) {
       } else {
         EXPECT_TRUE(EndedWith(r, r.exit_code, Stdout::kRuntimeError));
       }
-      EXPECT_EQ(names, input_names) << "a failed run leaves no list";
+      EXPECT_EQ(TreeSnapshot(board.lists), before) << "a failed run leaves the list directory as it was";
     }
   }
   RecordProperty("worked", worked);
