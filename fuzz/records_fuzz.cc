@@ -26,22 +26,24 @@
 
 namespace {
 
-// The cell by the rules, one byte of the name at a time: a-z upper case; a
-// byte below the blank, DEL, and an "@" with "X" and two of 0-9 A-F behind it
-// in the upper-cased name show as "_"; blanks in front up to 12 columns.
+// The cell of a whole bare name by the tests' model (InCell): Klor1 "["
+// Klor3 name Klor1 "]".
 std::string ModelCell(const Config& config, std::string_view bare) {
-  const std::string name = ModelUpper(bare.substr(0, kFilesNameWidth));
-  constexpr std::string_view kHex = "0123456789ABCDEF";
-  std::string shown;
-  for (size_t i = 0; i < name.size(); ++i) {
-    const auto c = static_cast<unsigned char>(name[i]);
-    const std::string_view after = std::string_view(name).substr(i + 1, 3);
-    const bool code = c == '@' && after.size() == 3 && after[0] == 'X' && kHex.find(after[1]) != std::string_view::npos &&
-                      kHex.find(after[2]) != std::string_view::npos;
-    shown += c < 0x20 || c == 0x7F || code ? '_' : name[i];
-  }
-  if (shown.size() < 12) shown.insert(0, 12 - shown.size(), ' ');
-  return config.Klor1 + "[" + config.Klor3 + shown + config.Klor1 + "]";
+  return config.Klor1 + "[" + config.Klor3 + InCell(bare) + config.Klor1 + "]";
+}
+
+// What a cell of a UTF-8 name must be all the same: its frame, and code
+// page 437 text right-aligned in the room of its places, acting on nothing.
+bool PlausibleCell(const Config& config, const std::string& entry) {
+  const std::string open = config.Klor1 + "[" + config.Klor3, close = config.Klor1 + "]";
+  if (entry.size() < open.size() + close.size() || entry.compare(0, open.size(), open) != 0 ||
+      entry.compare(entry.size() - close.size(), close.size(), close) != 0)
+    return false;
+  const std::string name = entry.substr(open.size(), entry.size() - open.size() - close.size());
+  if (name.size() != 12 && name.size() != 29 && name.size() != 46 && name.size() != 63) return false;
+  for (const char c : name)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F || (c >= 'a' && c <= 'z')) return false;
+  return true;
 }
 
 void CheckLine(std::string_view bytes, const Config& config, UploadRecord& record) {
@@ -53,77 +55,64 @@ void CheckLine(std::string_view bytes, const Config& config, UploadRecord& recor
   FUZZ_CHECK(name == ModelBareName(line));
 
   MakeEntry(line, config, record);
-  const std::string cell = ModelCell(config, name);
-  FUZZ_CHECK(record.Entry == cell);
-  // The tests' model says the same.
-  FUZZ_CHECK(cell == config.Klor1 + "[" + config.Klor3 + InCell(name) + config.Klor1 + "]");
+  const std::string whole = ModelExtractName(line);
+  if (ModelMayBeUtf8(whole)) {
+    FUZZ_CHECK(PlausibleCell(config, record.Entry));
+  } else {
+    FUZZ_CHECK(record.Entry == ModelCell(config, whole));
+  }
 }
 
 // What goes in front of the line in the file, so that it meets a block's edge.
 enum class Filler { kNone, kLine, kBlanks, kLetters };
 
-// The text of a piece of the box's frame.
-std::string PieceText(const FramePiece& piece) {
-  return piece.size <= sizeof piece.bytes ? std::string(piece.bytes, piece.size) : piece.text;
-}
-
-// The box's cells as the list stage writes them: runs of plain lines
-// straight from the window (PutCellRun), every other line by ReadUploadName
-// and PutCell, each cell the model's in its frame.
-void CheckBox(const Config& config, const std::vector<std::string>& cells) {
-  const BoxFrame frame = FrameBox(config);
-  static std::string expected;
-  expected.clear();
-  for (size_t i = 0; i < cells.size(); ++i) {
-    const CellFrame& place = frame.cells[i % kCellsPerRow];
-    const std::string& c = cells[i];
-    // The model's cell is Klor1 "[" Klor3 name Klor1 "]": its name goes between the pieces.
-    const size_t open = config.Klor1.size() + 1 + config.Klor3.size();
-    expected += PieceText(place.open) + c.substr(open, c.size() - open - config.Klor1.size() - 1) + PieceText(place.close);
-  }
-  static const std::string path = std::string(fuzz::kMemRoot) + "/FILES.3";
+// The list as the list stage writes it from the FILES.3 of the memory
+// disk: runs of plain lines straight from the window, every other line by
+// the general reading, each cell the model's in its place of the rows.
+void CheckStage(const Config& config, const std::vector<std::string>& cells, bool utf8) {
   platform::DiskHandle disk_handle = platform::NewDisk();
-  TextReader reader;
-  FUZZ_CHECK(OpenReader(*disk_handle, path, reader) == platform::kOk);
-  static std::string written, scratch;
-  static std::vector<char> room(kTextBufferSize);
-  written.clear();
-  size_t column = 0;
-  auto runs = [&]() {
-    for (;;) {
-      const std::string_view window = Window(reader);
-      const CellRun run = PutCellRun(window, room, frame, column);
-      FUZZ_CHECK(run.consumed <= window.size() && run.written <= room.size() && run.column < kCellsPerRow);
-      FUZZ_CHECK((run.column + kCellsPerRow - column) % kCellsPerRow == run.placed % kCellsPerRow);
-      Consume(reader, run.consumed);
-      written.append(room.data(), run.written);
-      column = run.column;
-      if (run.placed == 0) break;
-    }
-  };
-  UploadName name;
-  runs();
-  while (ReadUploadName(reader, scratch, name)) {
-    char* const end = PutCell(room.data(), frame.cells[column], name.bytes, name.readable);
-    written.append(room.data(), static_cast<size_t>(end - room.data()));
-    column = (column + 1) % kCellsPerRow;
-    runs();
+  platform::Disk& disk = *disk_handle;
+  FUZZ_CHECK(platform::ChangeDir(disk, fuzz::kMemRoot) == platform::kOk);
+  TextReader files;
+  FUZZ_CHECK(OpenInputReader(disk, "FILES.3", files) == platform::kOk);
+  uint64_t entries = 0;
+  platform::FileHandle list;
+  FUZZ_CHECK(!WriteUploadList(disk, config, "3", files, entries, list).has_value());
+  FUZZ_CHECK(entries == cells.size());
+  if (entries == 0) return;
+  FUZZ_CHECK(platform::PlaceReplacement(list) == platform::kOk);
+  static const std::string path = std::string(fuzz::kMemRoot) + "/UPLOADS.3";
+  const std::string written(fuzz::MemFile(path).value_or(""));
+  if (!utf8) {
+    ListLook look;
+    look.k1 = config.Klor1;
+    look.k2 = look.k4 = look.k5 = "";
+    look.k3 = config.Klor3;
+    look.bbs_name = config.BBSName;
+    static std::vector<std::string> names;
+    names.clear();
+    const size_t open = config.Klor1.size() + 1 + config.Klor3.size();
+    for (const std::string& c : cells) names.push_back(c.substr(open, c.size() - open - config.Klor1.size() - 1));
+    FUZZ_CHECK(written == ExpectedList(look, names, "         0"));
   }
-  FUZZ_CHECK(CloseReader(reader) == platform::kOk);
-  FUZZ_CHECK(written == expected);
 }
 
 // `files` read as the list stage reads it gives one cell for every line
-// whose bare name (its first 255 characters) shows a byte above the blank.
+// whose bare name (its first 255 characters) shows a byte above the blank,
+// the cell of the whole name.
 void CheckReadingPass(const std::string& files, const Config& config) {
   static std::vector<ModelLine> lines;  // kept from input to input, as their storage is
   ModelLines(files, SIZE_MAX, SIZE_MAX, lines);
   static std::vector<std::string> cells;
   cells.clear();
+  bool utf8 = false;
   for (const ModelLine& line : lines) {
-    const std::string name = ModelExtractName(line.text).substr(0, kFilesNameWidth);
-    if (std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) > 0x20; }))
-      cells.push_back(ModelCell(config, name));
+    const std::string whole = ModelExtractName(line.text);
+    const std::string_view kept = std::string_view(whole).substr(0, kFilesNameWidth);
+    if (std::any_of(kept.begin(), kept.end(), [](char c) { return static_cast<unsigned char>(c) > 0x20; })) {
+      cells.push_back(ModelCell(config, whole));
+      utf8 |= ModelMayBeUtf8(whole);
+    }
   }
 
   fuzz::InstallMemDisk();
@@ -133,30 +122,37 @@ void CheckReadingPass(const std::string& files, const Config& config) {
     platform::DiskHandle disk_handle = platform::NewDisk();
     TextReader reader;
     FUZZ_CHECK(OpenReader(*disk_handle, path, reader) == platform::kOk);
-    static std::string scratch;
+    static NameScratch scratch;
     UploadName name;
     size_t count = 0;
-    // As the general reading writes a cell: the name shown from where it
-    // stands, with what may be read behind it, and by way of the Entry.
+    // As the general reading writes a cell: a name of one place shown from
+    // where it stands, with what may be read behind it, and every name by
+    // way of the Entry.
     char shown[kNameCapacity + kShownNameSlack];
     while (ReadUploadName(reader, scratch, name)) {
       FUZZ_CHECK(count < cells.size());
-      const char* end = PutShownName(shown, name.bytes, name.readable);
-      FUZZ_CHECK(config.Klor1 + "[" + config.Klor3 + std::string(shown, static_cast<size_t>(end - shown)) + config.Klor1 +
-                     "]" ==
-                 cells[count]);
       UploadRecord record;
-      MakeEntryOfName(name.bytes, config, record);
-      FUZZ_CHECK(record.Entry == cells[count]);
-      // Only the name is kept of a line, never the line.
-      FUZZ_CHECK(scratch.size() <= kNameCapacity + 2);
+      MakeEntryOfName(name.bytes, config, record, name.tail);
+      if (!utf8) {
+        FUZZ_CHECK(record.Entry == cells[count]);
+        if (name.bytes.size() <= kNameWidth) {
+          const char* end = PutShownName(shown, name.bytes, name.readable);
+          FUZZ_CHECK(config.Klor1 + "[" + config.Klor3 + std::string(shown, static_cast<size_t>(end - shown)) +
+                         config.Klor1 + "]" ==
+                     cells[count]);
+        }
+      } else {
+        FUZZ_CHECK(PlausibleCell(config, record.Entry));
+      }
+      // Only the start and the end of a name are kept, never the line.
+      FUZZ_CHECK(scratch.head.size() <= kNameCapacity + 2 && scratch.tail.size() <= 2 * kNameTailCapacity);
       ++count;
     }
     FUZZ_CHECK(ReadError(reader) == platform::kOk);
     FUZZ_CHECK(count == cells.size());
     FUZZ_CHECK(CloseReader(reader) == platform::kOk);
   }
-  CheckBox(config, cells);
+  CheckStage(config, cells, utf8);
   FUZZ_CHECK(fuzz::MemOpenCount() == 0);
 }
 

@@ -180,6 +180,14 @@ std::string ModelList(const ListLook& look, const std::vector<ModelLine>& lines,
   return ExpectedList(look, names, ModelThousands(total));
 }
 
+// True when the five colour codes are codes of four characters, as the
+// layout counts them.
+bool UsualCodes(const ListLook& look) {
+  for (const std::string* code : {&look.k1, &look.k2, &look.k3, &look.k4, &look.k5})
+    if (code->size() != 4 || ModelWidestLine(*code) != 0) return false;
+  return true;
+}
+
 // The empty-day file: the no-uploads text centred by its visible characters.
 std::string ModelEmptyDay(const ListLook& look, const std::string& text) {
   const size_t visible = ModelStripCodes(text).size();
@@ -585,17 +593,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const ListLook look{values[0], values[1], values[2], values[3], values[4], values[5]};
   std::string expected, outcome;
+  bool utf8_names = false;  // a name may show as UTF-8 text, which the model does not spell
   if (Readable(files_kind)) {
     const Wide total = Readable(size_kind) ? ModelSizeTotal(size_bytes) : 0;
-    // The bare name is cut from the whole line and keeps its first 255
-    // characters; a name with no byte above the blank is no upload.
+    // The bare name is cut from the whole line; a name with no byte above
+    // the blank in its first 255 characters is no upload. A cell shows the
+    // beginning and the end of the whole name.
     static std::vector<ModelLine> lines, records;  // kept from input to input, as their storage is
     ModelLines(files_bytes, SIZE_MAX, SIZE_MAX, lines);
     records.clear();
     for (const ModelLine& line : lines) {
-      const std::string name = ModelExtractName(line.text).substr(0, kFilesNameWidth);
-      if (std::any_of(name.begin(), name.end(), [](char ch) { return static_cast<unsigned char>(ch) > 0x20; }))
+      const std::string name = ModelExtractName(line.text);
+      const std::string_view kept = std::string_view(name).substr(0, kFilesNameWidth);
+      if (std::any_of(kept.begin(), kept.end(), [](char ch) { return static_cast<unsigned char>(ch) > 0x20; })) {
         records.push_back({name, line.next});
+        utf8_names |= ModelMayBeUtf8(name);
+      }
     }
     if (records.empty()) {
       expected = ModelEmptyDay(look, values[6]);
@@ -608,8 +621,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     expected = ModelEmptyDay(look, values[6]);
     outcome = "DONE - NO Files found for conference [" + n + "]";
   }
-  // Yesterday's list or the whole new one, whatever failed.
-  if (took_name) CheckSameBytes(written, expected);
+  // Yesterday's list or the whole new one, whatever failed: every byte,
+  // unless a name may be UTF-8 text. With colour codes of four characters no
+  // line but the title, which names the board, is wider than 79 columns,
+  // whatever the names.
+  if (took_name && !utf8_names) CheckSameBytes(written, expected);
+  if (took_name && UsualCodes(look)) {
+    const size_t title = written.find("\r\n");
+    FUZZ_CHECK(ModelWidestLine(std::string_view(written).substr(title + 2)) <= 79);
+  }
   if (sickness.sick) return 0;
   if (expected.size() > file_limit) {
     // The disk filled up: the run says so, and no part of the list is left.

@@ -30,6 +30,8 @@ inline constexpr size_t kCellsPerRow = 4;
 inline constexpr size_t kBoxColumns = 1 + 1 + kRuleFill + 1 + 1;  // corner, "─", fill, "─", corner
 // A cell of a 12-character name: "[", the name, "]".
 inline constexpr size_t kCellColumns = 1 + kNameWidth + 1;
+// No line of the list is wider than this.
+inline constexpr size_t kMostColumns = 79;
 static_assert(kRowStartColumns + kCellsPerRow * kCellColumns + (kCellsPerRow - 1) * kSeparatorColumns +
                   kRowEndColumns == kBoxColumns,
               "a full row of 12-character names is as wide as the rules");
@@ -72,6 +74,30 @@ struct FramePiece {
   return out + piece.size;
 }
 
+// The room for a name in a cell that takes `places` places of a row, 1 to
+// 4: the name columns of a cell, and for every place more a whole cell and
+// the separator before it (12, 29, 46 and 63).
+constexpr size_t NameRoom(size_t places) { return kNameWidth + (places - 1) * (kCellColumns + kSeparatorColumns); }
+// The widest a name may show: a whole row.
+inline constexpr size_t kRowNameRoom = NameRoom(kCellsPerRow);
+// What marks the middle left out of a name too wide for a row.
+inline constexpr char kShortened = '~';
+// The characters a shortened name shows of its beginning and of its end.
+inline constexpr size_t kShownHead = (kRowNameRoom - 1) / 2;
+inline constexpr size_t kShownTail = kRowNameRoom - 1 - kShownHead;
+static_assert(4 * kShownTail <= kNameTailCapacity, "the end kept of a long name holds what it shows of it");
+
+// How a name stands in the box.
+struct ShownName {
+  std::string text;   // what it shows (AppendShownText), shortened to kRowNameRoom
+  size_t places = 1;  // the places of a row it takes, 1 to 4
+};
+// Makes the ShownName of a bare name, and of its tail where it is longer
+// than kNameCapacity (UploadName::tail): a name wider than a row keeps its
+// beginning and its end, the extension with it, with kShortened between.
+void ShowName(std::string_view bare, std::string_view tail, ShownName& shown);
+inline void ShowName(std::string_view bare, ShownName& shown) { ShowName(bare, {}, shown); }
+
 // What stands around the name of a cell in one place of a row.
 struct CellFrame {
   FramePiece open;   // the row start or the separator, then Klor1 "[" Klor3
@@ -82,28 +108,35 @@ struct CellFrame {
 struct BoxFrame {
   CellFrame cells[kCellsPerRow];  // by place in the row, 0 to 3
   size_t cell_codes = 0;  // a cell's characters besides its name: Klor1 "[" Klor3, Klor1 "]"
-  size_t widest = 0;      // the most CellRoom can ask for, a name of 255 characters
+  size_t widest = 0;      // the most a cell of any place and width takes, and the copies' slack
   bool short_pieces = false;  // every piece is of up to 32 bytes
   std::string row_end;    // RowEnd
+  // What ends a row of 1 to 3 places used (index 1 to 3): the blanks of
+  // the completion, the row end, CR LF.
+  std::string fills[kCellsPerRow];
 };
 
 // Makes the frame of the box from the colours.
 BoxFrame FrameBox(const Config& config);
-// The room that PutCell needs for a name of `name_size` characters in the
-// place `cell` frames.
-inline size_t CellRoom(const CellFrame& cell, size_t name_size) {
-  return cell.open.size + ShownWidth(name_size) + cell.close.size + sizeof(FramePiece::bytes);
-}
-// Writes the cell of a bare name in its place of the row, with the row's
-// start or its end where the place has them; `readable` as PutShownName has
-// it. Returns the end of what it wrote.
+// Writes the cell of a bare name of up to 12 bytes in its place of the row,
+// with the row's start or its end where the place has them; `readable` as
+// PutShownName has it. Returns the end of what it wrote.
 [[gnu::always_inline]] inline char* PutCell(char* out, const CellFrame& cell, std::string_view name, size_t readable) {
   out = PutPiece(out, cell.open);
   out = PutShownName(out, name, readable);
   return PutPiece(out, cell.close);
 }
-// What ends a last row of `cells` (1 to 3) cells whose last name has
-// `last_name` characters: the blanks of the completion, the row end, CR LF.
-// The completion's end is a plain number: a cell too long for the row gets
-// no blanks.
-std::string LastRowEnd(const BoxFrame& frame, size_t cells, size_t last_name);
+// Writes the cell of a shown name from place `place` of the row on: the
+// open piece of that place, the name right-aligned in its NameRoom, the
+// close piece of its last place. Needs BoxFrame::widest of room.
+char* PutNameCell(char* out, const BoxFrame& frame, size_t place, const ShownName& shown);
+
+// One list cell, the board's Entry, as the first place of a row shows it:
+// Klor1 "[" Klor3 name Klor1 "]", the name right-aligned in its NameRoom.
+struct UploadRecord {
+  std::string Entry;
+};
+// Fills the record's Entry from one line without its line end.
+void MakeEntry(std::string_view line, const Config& config, UploadRecord& record);
+// The same from the bare name itself, and its tail where it has one.
+void MakeEntryOfName(std::string_view name, const Config& config, UploadRecord& record, std::string_view tail = {});

@@ -5,6 +5,7 @@
 
 #include "screen/colour_codes.h"
 #include "screen/cp437.h"
+#include "list/utf8_names.h"
 #include "util/bytes.h"
 
 namespace {
@@ -23,16 +24,11 @@ void DisarmName(const char* from, char* to, size_t n) {
   }
 }
 
-
-}  // namespace
-
-char* PutAnyShownName(char* out, std::string_view name, size_t readable) {
+// Writes the code page 437 name at `to`: ASCII a-z in upper case, every
+// byte the board would act on made "_". Returns the end of the name.
+char* PutCp437Name(char* to, std::string_view name, size_t readable) {
   const size_t n = name.size();
-  const size_t pad = kNameWidth - std::min(n, kNameWidth);
-  static constexpr char kBlanks[kNameWidth + 1] = "            ";
-  CopyBytes(out, kBlanks, kNameWidth);
   const char* const from = name.data();
-  char* const to = out + pad;
   bool suspects = false;
 #if defined(__SSE2__)
   // Whole vectors, the last one over the one before it where the name is no
@@ -58,51 +54,80 @@ char* PutAnyShownName(char* out, std::string_view name, size_t readable) {
   return to + n;
 }
 
-void MakeEntry(std::string_view line, const Config& config, UploadRecord& record) {
-  MakeEntryOfName(ExtractName(line), config, record);
+// The name as code page 437 bytes: a UTF-8 name written into `converted`
+// (kNameCapacity bytes), any other name as it is.
+std::string_view AsCp437(std::string_view name, char* converted) {
+  bool high = false;
+  for (const char c : name) high |= static_cast<unsigned char>(c) > 0x7F;
+  if (!high) return name;
+  const std::string_view text = name.size() == kNameCapacity ? WithoutCutCharacter(name) : name;
+  if (!IsUtf8Text(text)) return name;
+  return {converted, Utf8AsCp437(text, converted)};
 }
 
-void MakeEntryOfName(std::string_view name, const Config& config, UploadRecord& record) {
-  const std::string& k1 = config.Klor1;
-  std::string& entry = record.Entry;
-  entry.clear();
-  entry.append(k1).append("[").append(config.Klor3);
-  const size_t at = entry.size();
-  entry.resize(at + ShownWidth(name.size()) + kShownNameSlack);
-  char* const end = PutShownName(entry.data() + at, name, name.size());
-  entry.resize(static_cast<size_t>(end - entry.data()));
-  entry.append(k1).append("]");
+}  // namespace
+
+void AppendShownText(std::string_view name, std::string& out) {
+  char converted[kNameCapacity];
+  const std::string_view text = AsCp437(name, converted);
+  const size_t at = out.size();
+  out.resize(at + text.size() + kShownNameSlack);
+  PutCp437Name(out.data() + at, text, text.size());
+  out.resize(at + text.size());
+}
+
+char* PutAnyShownName(char* out, std::string_view name, size_t readable) {
+  char converted[kNameCapacity];
+  const std::string_view text = AsCp437(name, converted);
+  if (text.data() == converted) readable = text.size();
+  static constexpr char kBlanks[kNameWidth + 1] = "            ";
+  CopyBytes(out, kBlanks, kNameWidth);
+  return PutCp437Name(out + (kNameWidth - std::min(text.size(), kNameWidth)), text, readable);
 }
 
 namespace {
 
 // The bare name of a line that does not stand whole in the window, read
 // piece by piece: until a separator comes, what is kept starts at the line's
-// start, two bytes more, as its first two may be a drive.
-std::string_view ReadLongName(TextReader& reader, std::string& scratch) {
-  scratch.clear();
+// start, two bytes more, as its first two may be a drive; the name's end is
+// kept as it goes by.
+void ReadLongName(TextReader& reader, NameScratch& scratch, UploadName& upload) {
+  std::string& head = scratch.head;
+  std::string& tail = scratch.tail;
+  head.clear();
+  tail.clear();
   bool from_start = true;
+  size_t length = 0;  // the bytes from the last separator on
   for (;;) {
     const LinePiece piece = ReadLinePiece(reader);
     const char* const begin = piece.bytes.data();
     const LineScan scan = ScanLine(begin, begin + piece.bytes.size());
     std::string_view bytes = piece.bytes;
     if (scan.name_start != begin) {
-      scratch.clear();
+      head.clear();
+      tail.clear();
+      length = 0;
       from_start = false;
       bytes.remove_prefix(static_cast<size_t>(scan.name_start - begin));
     }
     const size_t room = kNameCapacity + (from_start ? 2 : 0);
-    if (scratch.size() < room) scratch.append(bytes.substr(0, room - scratch.size()));
+    if (head.size() < room) head.append(bytes.substr(0, room - head.size()));
+    length += bytes.size();
+    tail.append(bytes.substr(bytes.size() - std::min(bytes.size(), kNameTailCapacity)));
+    if (tail.size() > 2 * kNameTailCapacity) tail.erase(0, tail.size() - kNameTailCapacity);
     if (piece.last) break;
   }
-  const std::string_view kept = scratch;
-  return from_start ? ExtractName(kept) : kept.substr(0, kNameCapacity);
+  const std::string_view kept = head;
+  upload.bytes = from_start ? ExtractName(kept) : kept.substr(0, kNameCapacity);
+  length -= static_cast<size_t>(upload.bytes.data() - kept.data());  // a drive in front
+  const std::string_view end = tail;
+  upload.tail = length > kNameCapacity ? end.substr(end.size() - kNameTailCapacity) : std::string_view();
+  upload.readable = upload.bytes.size();
 }
 
 }  // namespace
 
-bool ReadUploadName(TextReader& reader, std::string& scratch, UploadName& upload) {
+bool ReadUploadName(TextReader& reader, NameScratch& scratch, UploadName& upload) {
   // At the end this reads one empty line more, which is no upload either.
   for (;;) {
     const std::string_view window = Window(reader);
@@ -111,11 +136,11 @@ bool ReadUploadName(TextReader& reader, std::string& scratch, UploadName& upload
     const LineScan scan = ScanLine(start, end);
     if (StandsWhole(scan, end)) {
       upload.bytes = BareName(start, scan);
+      upload.tail = BareNameTail(start, scan);
       upload.readable = static_cast<size_t>(end - upload.bytes.data());
       Consume(reader, static_cast<size_t>(scan.stop - start) + LineEndLength(scan.stop));
     } else {
-      upload.bytes = ReadLongName(reader, scratch);
-      upload.readable = upload.bytes.size();
+      ReadLongName(reader, scratch, upload);
       if (ReadError(reader) != platform::kOk) return false;
     }
     if (IsUpload(upload.bytes)) return true;

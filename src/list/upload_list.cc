@@ -24,7 +24,6 @@ struct RunState {
   const CellFrame* cells;    // the frame's places
   const CellFrame* cell;     // the place of the next cell
   uint64_t placed = 0;
-  size_t last_name = 0;
   bool out_of_reach = false; // the walk stopped where too little of the input was left to look at
 };
 
@@ -53,15 +52,16 @@ const char* WalkPlainLines(const char* line, const char* end, const char* readab
     }
     name_start = AfterLastSeparator(block, bits.separators & ((uint64_t{1} << at) - 1), name_start);
     const char* const stop = block + at;
-    // A plain line: a separator in front of its name, a name of 1 to 255
-    // characters whose last is above the blank, CR LF, LF or CR behind it,
+    // A plain line: a separator in front of its name, a name of 1 to 12
+    // bytes whose last is above the blank, so one place of a row whatever
+    // it shows, CR LF, LF or CR behind it,
     // but not a CR last in the input, whose LF may come in the next block.
     const auto length = static_cast<size_t>(stop - name_start);
     uint16_t two;  // the byte after a stop may always be read
     std::memcpy(&two, stop, sizeof two);
     const char* next = stop + 2;
     if (two != ('\r' | '\n' << 8)) next = *stop == '\n' || (*stop == '\r' && stop + 1 != end) ? stop + 1 : nullptr;
-    if (next == nullptr || name_start == line || length - 1 >= kNameCapacity ||
+    if (next == nullptr || name_start == line || length - 1 >= kNameWidth ||
         static_cast<unsigned char>(stop[-1]) <= 0x20 || s.out > s.out_limit) {
       s.out_of_reach = false;
       return stop_at(line);
@@ -71,7 +71,6 @@ const char* WalkPlainLines(const char* line, const char* end, const char* readab
     s.out = PutShortPiece(s.out, s.cell->close);
     if (++s.cell == s.cells + kCellsPerRow) s.cell = s.cells;
     ++s.placed;
-    s.last_name = length;
     line = name_start = next;
     if (const ptrdiff_t offset = next - block; offset < kBlockBytes) {
       const uint64_t rest = ~uint64_t{0} << offset;
@@ -88,7 +87,7 @@ const char* WalkPlainLines(const char* line, const char* end, const char* readab
 }  // namespace
 
 CellRun PutCellRun(std::string_view input, std::span<char> output, const BoxFrame& frame, size_t column) {
-  if (!frame.short_pieces || output.size() < frame.widest || input.empty()) return {0, 0, 0, column, 0};
+  if (!frame.short_pieces || output.size() < frame.widest || input.empty()) return {0, 0, 0, column};
   const char* const begin = input.data();
   const char* const end = begin + input.size();
   RunState s{output.data(), output.data() + (output.size() - frame.widest), frame.cells, frame.cells + column};
@@ -102,7 +101,7 @@ CellRun PutCellRun(std::string_view input, std::span<char> output, const BoxFram
     line += WalkPlainLines(tail, tail + left, tail + sizeof tail, s) - tail;
   }
   return {static_cast<size_t>(line - begin), static_cast<size_t>(s.out - output.data()), s.placed,
-          static_cast<size_t>(s.cell - s.cells), s.last_name};
+          static_cast<size_t>(s.cell - s.cells)};
 }
 
 namespace {
@@ -127,18 +126,19 @@ Outcome SealList(TextWriter& writer, platform::FileHandle& list) {
   return std::nullopt;
 }
 
-// The open row of the box as cells are placed in it.
-struct Row {
-  size_t column = 0;     // cells on it, 0 to 3
-  size_t last_name = 0;  // the length of the last cell's bare name
-};
-
-void PlaceCell(TextWriter& writer, const BoxFrame& frame, Row& row, const UploadName& name) {
+// Places the cell of a name in the open row, `column` its places used (0
+// to 3): a name wider than the places left starts a row of its own, the
+// places it leaves filled as those of a last row are.
+void PlaceCell(TextWriter& writer, const BoxFrame& frame, size_t& column, const UploadName& name, ShownName& shown) {
+  ShowName(name.bytes, name.tail, shown);
+  if (column + shown.places > kCellsPerRow) {
+    Put(writer, frame.fills[column]);
+    column = 0;
+  }
   const std::span<char> room = Room(writer, frame.widest);
-  const char* const end = PutCell(room.data(), frame.cells[row.column], name.bytes, name.readable);
+  const char* const end = PutNameCell(room.data(), frame, column, shown);
   Commit(writer, static_cast<size_t>(end - room.data()));
-  row.column = (row.column + 1) % kCellsPerRow;
-  row.last_name = name.bytes.size();
+  column = (column + shown.places) % kCellsPerRow;
 }
 
 }  // namespace
@@ -146,7 +146,7 @@ void PlaceCell(TextWriter& writer, const BoxFrame& frame, Row& row, const Upload
 Outcome WriteUploadList(platform::Disk& disk, const Config& config, std::string_view conference_text,
                         TextReader& files, uint64_t& entries, platform::FileHandle& list) {
   entries = 0;
-  std::string scratch;
+  NameScratch scratch;
   UploadName name;
   const bool any = ReadUploadName(files, scratch, name);
   if (ReadError(files) != platform::kOk) return RuntimeError(ReadError(files), site::kFilesRead);
@@ -160,19 +160,20 @@ Outcome WriteUploadList(platform::Disk& disk, const Config& config, std::string_
   Put(writer, TopRule(config, kTopLeft, kTopRight));
   Put(writer, kLineEnd);
   const BoxFrame frame = FrameBox(config);
-  Row row;
+  ShownName shown;
+  size_t column = 0;  // the places used of the open row
   uint64_t listed = 0;
   do {
-    PlaceCell(writer, frame, row, name);
+    PlaceCell(writer, frame, column, name, shown);
     ++listed;
     // What follows whole in the window goes straight into the writer's room.
     for (;;) {
-      const CellRun run = PutCellRun(Window(files), Room(writer, frame.widest), frame, row.column);
+      const CellRun run = PutCellRun(Window(files), Room(writer, frame.widest), frame, column);
       Consume(files, run.consumed);
       Commit(writer, run.written);
       if (run.placed == 0) break;
       listed += run.placed;
-      row = {run.column, run.last_name};
+      column = run.column;
     }
     if (WriteError(writer) != platform::kOk) return RuntimeError(WriteError(writer), site::kListWrite);
   } while (ReadUploadName(files, scratch, name));
@@ -182,7 +183,7 @@ Outcome WriteUploadList(platform::Disk& disk, const Config& config, std::string_
 
   SizeTotal total;
   if (auto end = ReadSizeTotal(disk, SizeName(conference_text), total)) return end;
-  if (row.column != 0) Put(writer, LastRowEnd(frame, row.column, row.last_name));
+  if (column != 0) Put(writer, frame.fills[column]);
   Put(writer, CreditRule(config, kBottomLeft, kBottomRight));
   Put(writer, kLineEnd);
   Put(writer, kLineEnd);

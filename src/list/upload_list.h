@@ -40,12 +40,11 @@ struct CellRun {
   size_t written = 0;    // bytes of the output filled
   uint64_t placed = 0;   // cells placed
   size_t column = 0;     // cells on the open row afterwards, 0 to 3
-  size_t last_name = 0;  // the length of the last placed cell's bare name, when one was placed
 };
 // The cells of the plain upload lines at the start of `input`, as the board
 // writes them, written into `output` from place `column` (0 to 3) of the
-// open row on: a separator in front of the name, a name of up to 255
-// characters whose last is above the blank, a CR LF, LF or CR behind it. It
+// open row on: a separator in front of the name, a name of up to 12 bytes
+// whose last is above the blank, a CR LF, LF or CR behind it. It
 // stops at the first line of another kind, the last bytes of the input, or
 // an output with too little room for a cell (BoxFrame::widest), and leaves
 // the rest to ReadUploadName; with a piece of the frame longer than 32

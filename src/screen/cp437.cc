@@ -43,6 +43,13 @@ constexpr std::array<uint16_t, 256> kCp437 = {
 
 uint32_t Cp437Glyph(uint8_t byte) { return kCp437[byte]; }
 
+int Cp437ByteOf(uint32_t code_point) {
+  if (code_point >= 0x20 && code_point < 0x7F) return static_cast<int>(code_point);
+  for (int byte = 0x80; byte <= 0xFF; ++byte)
+    if (kCp437[static_cast<size_t>(byte)] == code_point) return byte;
+  return -1;
+}
+
 void AppendUtf8(std::string& out, uint32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);

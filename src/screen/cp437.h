@@ -8,6 +8,10 @@
 
 // The Unicode code point of the glyph a PC shows for a CP437 byte.
 uint32_t Cp437Glyph(uint8_t byte);
+// The byte 0x20 to 0xFF whose glyph is the code point, or -1 where code page
+// 437 has none above its control bytes (DEL's glyph included, which no text
+// may hold).
+int Cp437ByteOf(uint32_t code_point);
 // Appends the UTF-8 form of a code point below 0x10000.
 void AppendUtf8(std::string& out, uint32_t code_point);
 // Appends the UTF-8 form of a CP437 byte's glyph.

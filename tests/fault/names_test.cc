@@ -52,11 +52,12 @@ TEST(Names, CodesAndControlBytesShowAsUnderscores) {
       deep,
       "C:\\UP\\" + std::string(300, 'n'),
   };
-  // As the cells show them, spelled out.
+  // As the cells show them, spelled out: a name of 13 to 29 characters
+  // takes two places, one wider than a row of 63 is shortened around a "~".
   const std::vector<std::string> cells = {
-      "_[2J_[5MBLINK.ZIP", " _X4FRED.ZIP", "   _X1E_.ZIP",    "    TAB_HERE",    "    NUL_.ZIP",
-      "        DEL_",      "   CAF\x82\xE1.ZIP", "     NAME@X4", "       @_X1F", "DEEP-UPLOAD.TGZ",
-      std::string(255, 'N'),
+      std::string(12, ' ') + "_[2J_[5MBLINK.ZIP", " _X4FRED.ZIP", "   _X1E_.ZIP",    "    TAB_HERE",
+      "    NUL_.ZIP",      "        DEL_",      "   CAF\x82\xE1.ZIP", "     NAME@X4", "       @_X1F",
+      std::string(14, ' ') + "DEEP-UPLOAD.TGZ", std::string(31, 'N') + "~" + std::string(31, 'N'),
   };
   ASSERT_EQ(deep.size(), 302u);
   WriteFile(board.List("FILES.3"), Board::Lines(files));
@@ -69,7 +70,7 @@ TEST(Names, CodesAndControlBytesShowAsUnderscores) {
   EXPECT_TRUE(Unchanged(inputs));
   const std::string list = ReadFile(board.List("UPLOADS.3"));
   EXPECT_EQ(list, ExpectedList(ListLook{}, cells, "3.000"));
-  EXPECT_NE(list.find("@X0B[@X0F_[2J_[5MBLINK.ZIP@X0B]"), std::string::npos);
+  EXPECT_NE(list.find("@X0B[@X0F            _[2J_[5MBLINK.ZIP@X0B]"), std::string::npos);
   EXPECT_NE(list.find("@X0B[@X0F _X4FRED.ZIP@X0B]"), std::string::npos);
   EXPECT_TRUE(ActsOnNothing(list));
 }

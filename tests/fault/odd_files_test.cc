@@ -192,10 +192,10 @@ TEST(Fault, FiftyMegabyteLineGivesOneCutRecord) {
   EXPECT_TRUE(EndedWith(r, 0, Stdout::kEmpty));
   EXPECT_TRUE(Unchanged(inputs));
   EXPECT_EQ(DirectoryNames(board.lists), (std::vector<std::string>{"FILES.3", "UPLOADS.3"}));
-  // The cell is 4 + 1 + 4 + 255 + 4 + 1 = 269 characters, longer than a row,
-  // so the completion adds no blanks, only the right edge.
+  // Its first 255 characters, wider than a row: shortened around a "~", the
+  // whole row.
   EXPECT_EQ(ReadFile(board.List("UPLOADS.3")),
-            ExpectedListFile({}, {ExpectedRow({}, {std::string(255, 'A')}, 0)}, "0"));
+            ExpectedListFile({}, {ExpectedRow({}, {std::string(31, 'A') + "~" + std::string(31, 'A')}, 0)}, "0"));
 }
 
 }  // namespace

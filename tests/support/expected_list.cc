@@ -60,6 +60,14 @@ std::string ExpectedTotalLine(const ListLook& k, std::string_view total) {
   return k.k2 + "Total Size " + S(kMark) + " " + k.k4 + "[" + k.k3 + field + k.k4 + "]" + k.k2 + " Bytes Uploaded";
 }
 
+namespace {
+
+// The room of a name in a cell of `places` places: twelve columns, and a
+// whole cell and its separator for every place more.
+size_t Room(size_t places) { return 12 + (places - 1) * 17; }
+
+}  // namespace
+
 std::string InCell(std::string_view bare) {
   std::string name(bare);
   for (char& c : name)
@@ -72,16 +80,24 @@ std::string InCell(std::string_view bare) {
     const bool code = c == '@' && i + 3 < name.size() && name[i + 1] == 'X' && hex(name[i + 2]) && hex(name[i + 3]);
     if (c < 0x20 || c == 0x7F || code) name[i] = '_';
   }
-  return name.size() < 12 ? std::string(12 - name.size(), ' ') + name : name;
+  // Wider than a row of four places: its first 31 and last 31 around a "~".
+  if (name.size() > Room(4)) name = name.substr(0, 31) + "~" + name.substr(name.size() - 31);
+  size_t places = 1;
+  while (Room(places) < name.size()) ++places;
+  return std::string(Room(places) - name.size(), ' ') + name;
 }
 
-size_t CompletionBlanks(int cells, size_t cell_width) {
-  // The row is completed as if every cell were as wide as the last one: the
-  // 77 columns of a full row less where the last cell ends. A cell wider than
-  // that leaves nothing to complete.
+size_t PlacesOf(std::string_view cell_name) { return (cell_name.size() + 5) / 17; }
+
+size_t CompletionBlanks(int places, size_t cell_width) {
+  // The row is completed as if every cell were of a 12-character name, as
+  // wide as `cell_width` with its codes: the 77 columns of a full row less
+  // where its last cell would end. Never past 79 columns.
   const long long e = static_cast<long long>(cell_width);
-  const long long end = cells == 1 ? e : cells == 2 ? 2 * e - 9 : 3 * e - 18;
-  return end <= 76 ? static_cast<size_t>(77 - end) : 0;
+  const long long end = places == 1 ? e : places == 2 ? 2 * e - 9 : 3 * e - 18;
+  const size_t blanks = end <= 76 ? static_cast<size_t>(77 - end) : 0;
+  const size_t without = 4 + Room(static_cast<size_t>(places)) + 2 + 2;
+  return std::min(blanks, 79 - without);
 }
 
 std::string CrLfLines(const std::vector<std::string>& lines) {
@@ -100,13 +116,33 @@ std::string ExpectedListFile(const ListLook& k, const std::vector<std::string>& 
 std::string ExpectedList(const ListLook& k, const std::vector<std::string>& names, std::string_view total) {
   std::string out = ExpectedTitle(k);
   out.append("\r\n\r\n").append(ExpectedTopRule(k)).append("\r\n");
-  for (size_t i = 0; i < names.size(); i += 4) {
-    const size_t cells = std::min<size_t>(4, names.size() - i);
-    const std::string& last = names[i + cells - 1];
-    const size_t width = 2 * k.k1.size() + k.k3.size() + 2 + last.size();  // the last cell, brackets and codes
-    AppendRow(out, k, &names[i], &names[i] + cells, cells == 4 ? 0 : CompletionBlanks(static_cast<int>(cells), width));
-    out += "\r\n";
+  const size_t cell_width = 2 * k.k1.size() + k.k3.size() + 2 + 12;  // a cell of a 12-character name
+  // Names placed four places to a row; one that does not fit the places left
+  // starts the next row, the rest of this one filled as a last row's is.
+  auto fill = [&](size_t used) {
+    out.append(CompletionBlanks(static_cast<int>(used), cell_width), ' ').append(k.k2).append(" ").append(kBar);
+    out.append("\r\n");
+  };
+  size_t used = 0;
+  for (const std::string& name : names) {
+    const size_t places = PlacesOf(name);
+    if (used + places > 4) {
+      fill(used);
+      used = 0;
+    }
+    if (used == 0) {
+      out.append(k.k2).append(kBar).append(" ").append(k.k4).append(kMark).append(" ");
+    } else {
+      out.append(k.k4).append(" ").append(kPhi).append(" ");
+    }
+    out.append(k.k1).append("[").append(k.k3).append(name).append(k.k1).append("]");
+    used += places;
+    if (used == 4) {
+      out.append(k.k2).append(" ").append(kBar).append("\r\n");
+      used = 0;
+    }
   }
+  if (used != 0) fill(used);
   out.append(ExpectedCreditRule(k)).append("\r\n\r\n").append(ExpectedTotalLine(k, total)).append("\r\n");
   return out;
 }

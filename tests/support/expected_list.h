@@ -41,21 +41,27 @@ std::string ExpectedRow(const ListLook& look, const std::vector<std::string>& na
 // "Total Size » [<total>] Bytes Uploaded", the total right-aligned in ten columns.
 std::string ExpectedTotalLine(const ListLook& look, std::string_view total);
 
-// A bare file name as its cell shows it: a-z upper case, right-aligned in
-// twelve columns, and every control byte, DEL and "@" that begins a colour
-// code ("@X" and two of 0-9 A-F, after the upper-casing) made "_".
+// A bare file name as its cell shows it: a-z upper case, every control
+// byte, DEL and "@" that begins a colour code ("@X" and two of 0-9 A-F,
+// after the upper-casing) made "_", a name wider than a row of 63 columns
+// shortened to its first 31 and last 31 around a "~", right-aligned in the
+// room of the places it takes: 12, 29, 46 or 63 columns. The name's bytes
+// as code page 437: a UTF-8 name's text is the tests' own to spell.
 std::string InCell(std::string_view name);
-// The blanks that complete a last row of `cells` (1 to 3) cells whose last
-// cell, brackets and codes included, is `cell_width` characters wide.
-size_t CompletionBlanks(int cells, size_t cell_width);
+// The places of a row a name as InCell shows it takes, 1 to 4.
+size_t PlacesOf(std::string_view cell_name);
+// The blanks that complete a row of 1 to 3 places used, counted as if
+// every cell were of a 12-character name `cell_width` characters wide with
+// its codes; never past 79 columns.
+size_t CompletionBlanks(int places, size_t cell_width);
 
 // Whole files, CR LF after every line.
 // The lines joined, each ended by CR LF.
 std::string CrLfLines(const std::vector<std::string>& lines);
 // The list file of these rows.
 std::string ExpectedListFile(const ListLook& look, const std::vector<std::string>& rows, std::string_view total);
-// The list file of these names (as they stand in the cells), four to a row,
-// the last row completed.
+// The list file of these names (as InCell shows them), four places to a
+// row, a name too wide for the places left on the next, the rows completed.
 std::string ExpectedList(const ListLook& look, const std::vector<std::string>& names, std::string_view total);
 // The empty-day file: the no-uploads text behind `indent` blanks.
 std::string ExpectedEmptyDay(const ListLook& look, std::string_view text, size_t indent);

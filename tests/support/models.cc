@@ -212,3 +212,31 @@ std::vector<std::string> ModelUploadNames(std::string_view files) {
   }
   return names;
 }
+
+bool ModelMayBeUtf8(std::string_view b) {
+  auto follower = [&](size_t i) { return i < b.size() && (static_cast<unsigned char>(b[i]) & 0xC0) == 0x80; };
+  for (size_t i = 0; i < b.size(); ++i) {
+    const auto c = static_cast<unsigned char>(b[i]);
+    // The lead bytes of two, three and four bytes, with their followers.
+    if (c >= 0xC2 && c <= 0xDF && follower(i + 1)) return true;
+    if (c >= 0xE0 && c <= 0xEF && follower(i + 1) && follower(i + 2)) return true;
+    if (c >= 0xF0 && c <= 0xF4 && follower(i + 1) && follower(i + 2) && follower(i + 3)) return true;
+  }
+  return false;
+}
+
+size_t ModelWidestLine(std::string_view list) {
+  auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); };
+  size_t widest = 0, width = 0;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (list[i] == '\r' || list[i] == '\n') {
+      widest = std::max(widest, width);
+      width = 0;
+    } else if (list[i] == '@' && i + 3 < list.size() && list[i + 1] == 'X' && hex(list[i + 2]) && hex(list[i + 3])) {
+      i += 3;
+    } else {
+      ++width;
+    }
+  }
+  return std::max(widest, width);
+}

@@ -62,3 +62,10 @@ std::string ModelBareName(std::string_view line);
 // The bare names of the uploads of a whole FILES file, in order: every line
 // whose bare name holds a byte above the blank.
 std::vector<std::string> ModelUploadNames(std::string_view files);
+// True when the bytes hold a valid UTF-8 sequence of two bytes or more
+// anywhere: a name that may be shown as UTF-8 text, which the models of
+// code page 437 names do not spell.
+bool ModelMayBeUtf8(std::string_view bytes);
+// The widest line of a list, in the columns a caller sees: its bytes less
+// the "@X" colour codes of two hexadecimal digits.
+size_t ModelWidestLine(std::string_view list);

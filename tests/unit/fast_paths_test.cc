@@ -35,12 +35,14 @@ std::string PieceText(const FramePiece& piece) {
 }
 
 // The cells of these bare names from place `column` of a row on, by the
-// model of the name rule.
-std::string ModelCells(const BoxFrame& frame, const std::vector<std::string>& names, size_t column) {
+// model of the name rule, but for those `shown` spells out.
+std::string ModelCells(const BoxFrame& frame, const std::vector<std::string>& names, size_t column,
+                       std::string_view shown = {}) {
   std::string cells;
   for (const std::string& name : names) {
     const CellFrame& cell = frame.cells[column];
-    cells += PieceText(cell.open) + InCell(name) + PieceText(cell.close);
+    const std::string in_cell = &name == &names.back() && !shown.empty() ? std::string(shown) : InCell(name);
+    cells += PieceText(cell.open) + in_cell + PieceText(cell.close);
     column = (column + 1) % kCellsPerRow;
   }
   return cells;
@@ -74,6 +76,7 @@ TEST(PutCellRun, EachLineIsTakenOrLeftToTheGeneralReading) {
   struct Case {
     std::string line;
     bool taken;
+    std::string shown = {};  // the cell's name where the model of code page 437 names does not show it
   } const cases[] = {
       {"C:\\PCB\\UPLOAD\\GAME.ZIP\r\n", true},
       {"C:\\UP\\name.zip\n", true},
@@ -85,12 +88,14 @@ TEST(PutCellRun, EachLineIsTakenOrLeftToTheGeneralReading) {
       {"C:\\UP\\A@x1fB.ZIP\r\n", true},
       {"C:\\UP\\\x7F\x01\xE1.ZIP\r\n", true},
       {"C:\\UP\\TAB\tNAME\r\n", true},  // a tab is no stop
-      {PlainLine(16, "\r\n"), true},
-      {PlainLine(17, "\r\n"), true},
-      {PlainLine(kNameCapacity, "\r\n"), true},
+      {PlainLine(12, "\r\n"), true},
+      {"C:\\UP\\m\xC3\xBCsic.mod\r\n", true, "   M\x9ASIC.MOD"},  // UTF-8 of up to 12 bytes: one place
+      {"C:\\UP\\\x81\x94\x9A.ZIP\r\n", true},  // CP437 letters
+      {PlainLine(13, "\r\n"), false},               // more than one place: the layout of the general reading
+      {PlainLine(16, "\r\n"), false},
+      {PlainLine(kNameCapacity, "\r\n"), false},
       {"C:\\" + std::string(70, 'D') + "\\X\r\n", true},  // across a block
       {"C:\\" + std::string(130, 'D') + "\\Y\n", true},
-      {PlainLine(kNameCapacity + 1, "\r\n"), false},  // cut to 255 by the general reading
       {"GAME.ZIP\r\n", false},                        // no separator
       {"C:GAME.ZIP\r\n", false},                      // a drive only
       {"C:\\UP\\\r\n", false},                        // no name
@@ -105,19 +110,21 @@ TEST(PutCellRun, EachLineIsTakenOrLeftToTheGeneralReading) {
   for (const Case& c : cases) {
     for (size_t before = 0; before <= 70; ++before) {
       SCOPED_TRACE(testing::Message() << testing::PrintToString(c.line) << " behind " << before << " bytes");
-      // A plain line of `before` bytes, or none.
-      const std::string front = before < 9 ? std::string() : PlainLine(before - 8, "\r\n", 'f');
-      const Placed p = RunOver(front + c.line + behind, frame, 1);
+      // Plain lines of one place, `before` bytes of them where that can be.
+      std::string front;
       std::vector<std::string> names;
-      if (!front.empty()) names.push_back(ModelBareName(front.substr(0, front.size() - 2)));
+      for (size_t left = before; left >= 9;) {
+        const size_t length = left >= 29 ? 20 : left <= 20 ? left : left - 9;
+        front += PlainLine(length - 8, "\r\n", 'f');
+        names.push_back(std::string(length - 8, 'f'));
+        left -= length;
+      }
+      const Placed p = RunOver(front + c.line + behind, frame, 1);
       if (c.taken) names.push_back(ModelBareName(c.line.substr(0, c.line.find_first_of("\r\n"))));
       EXPECT_EQ(p.run.consumed, front.size() + (c.taken ? c.line.size() : 0));
       EXPECT_EQ(p.run.placed, names.size());
-      EXPECT_EQ(p.written, ModelCells(frame, names, 1));
+      EXPECT_EQ(p.written, ModelCells(frame, names, 1, c.taken ? c.shown : ""));
       EXPECT_EQ(p.run.column, (1 + names.size()) % kCellsPerRow);
-      if (!names.empty()) {
-        EXPECT_EQ(p.run.last_name, names.back().size());
-      }
     }
   }
 }
@@ -127,7 +134,8 @@ TEST(PutCellRun, EachLineIsTakenOrLeftToTheGeneralReading) {
 TEST(PutCellRun, ACrLastInTheWindowIsLeft) {
   const BoxFrame frame = FrameBox(Colours());
   for (size_t before = 0; before <= 200; ++before) {
-    const std::string front = PlainLine(before + 1, "\n");
+    std::string front;
+    while (front.size() < before) front += PlainLine(1 + front.size() % kNameWidth, "\n");
     const std::string last = "C:\\UP\\LAST.ZIP\r";
     EXPECT_EQ(RunOver(front + last, frame, 0).run.consumed, front.size()) << before;
     EXPECT_EQ(RunOver(front + last + "\n", frame, 0).run.consumed, front.size() + last.size() + 1) << before;
@@ -135,8 +143,8 @@ TEST(PutCellRun, ACrLastInTheWindowIsLeft) {
 }
 
 // A buffer of N plain lines places N cells, from every place of a row, with
-// names of every length up to two vectors and every line end: the last lines
-// of the buffer too, right up to its end.
+// names of every length of one place and every line end: the last lines of
+// the buffer too, right up to its end.
 TEST(PutCellRun, ABufferOfNPlainLinesPlacesNCells) {
   const BoxFrame frame = FrameBox(Colours());
   const std::string_view ends[] = {"\r\n", "\n", "\r"};
@@ -145,7 +153,7 @@ TEST(PutCellRun, ABufferOfNPlainLinesPlacesNCells) {
       std::string input;
       std::vector<std::string> names;
       for (size_t i = 0; i < n; ++i) {
-        const size_t length = 1 + (i * 7 + n) % 40;
+        const size_t length = 1 + (i * 7 + n) % kNameWidth;
         // A CR last in the buffer would be left: the last line ends otherwise.
         const std::string_view end = i + 1 == n && (i + n) % 3 == 2 ? "\n" : ends[(i + n) % 3];
         input += PlainLine(length, end, static_cast<char>('a' + i % 26));
@@ -157,7 +165,6 @@ TEST(PutCellRun, ABufferOfNPlainLinesPlacesNCells) {
       EXPECT_EQ(p.run.consumed, input.size());
       EXPECT_EQ(p.written, ModelCells(frame, names, column));
       EXPECT_EQ(p.run.column, (column + n) % kCellsPerRow);
-      EXPECT_EQ(p.run.last_name, names.back().size());
     }
   }
 }
@@ -170,8 +177,8 @@ TEST(PutCellRun, StopsWhereTheOutputHasNoRoomForACell) {
   std::string input;
   std::vector<std::string> names;
   for (size_t i = 0; i < 40; ++i) {
-    input += PlainLine(1 + i % 13, "\r\n");
-    names.push_back(std::string(1 + i % 13, 'a'));
+    input += PlainLine(1 + i % 12, "\r\n");
+    names.push_back(std::string(1 + i % 12, 'a'));
   }
   for (const size_t spare : {size_t{0}, size_t{1}, size_t{30}, size_t{100}, size_t{1000}}) {
     SCOPED_TRACE(spare);

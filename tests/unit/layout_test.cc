@@ -81,17 +81,22 @@ TEST(UploadList, WholeFiles) {
       {"seven", Files("ABCDEFG"), {}, {full, ExpectedRow(k, {N('E'), N('F'), N('G')}, 17)}, 7},
       {"eight", Files("ABCDEFGH"), {}, {full, ExpectedRow(k, {N('E'), N('F'), N('G'), N('H')}, 0)}, 8},
       {"12-character name", "C:\\UP\\ABCDEFGH.ZIP\r\n", {}, {ExpectedRow(k, {"ABCDEFGH.ZIP"}, 51)}, 1},
-      {"13-character name alone: its own length enters E", "C:\\UP\\" + kLong + "\r\n", {}, {ExpectedRow(k, {kLong}, 50)}, 1},
-      {"13-character second cell: both cells taken as wide", Files("A") + "C:\\UP\\" + kLong, {},
-       {ExpectedRow(k, {N('A'), kLong}, 32)}, 2},
-      {"13-character name widens its full row", Files("AB") + "C:\\UP\\" + kLong + "\r\n" + Files("DE"), {},
-       {ExpectedRow(k, {N('A'), N('B'), kLong, N('D')}, 0), ExpectedRow(k, {N('E')}, 51)}, 5},
-      // Starts of 3 x 100 - 18 and 2 x 140 - 9 lie past the row (not wrapped
-      // to 26 or 15): no blanks.
+      // A name wider than a cell takes as many places of its row as it needs.
+      {"13-character name alone: two places", "C:\\UP\\" + kLong + "\r\n", {}, {ExpectedRow(k, {InCell(kLong)}, 34)}, 1},
+      {"13-character second cell: places 2 and 3", Files("A") + "C:\\UP\\" + kLong, {},
+       {ExpectedRow(k, {N('A'), InCell(kLong)}, 17)}, 2},
+      {"13-character name ends a full row", Files("AB") + "C:\\UP\\" + kLong + "\r\n" + Files("DE"), {},
+       {ExpectedRow(k, {N('A'), N('B'), InCell(kLong)}, 0), ExpectedRow(k, {N('D'), N('E')}, 34)}, 5},
+      {"a name of three places after one cell", Files("A") + "C:\\UP\\" + std::string(46, 'N') + "\r\n", {},
+       {ExpectedRow(k, {N('A'), std::string(46, 'N')}, 0)}, 2},
+      {"a name of three places after two cells starts the next row",
+       Files("AB") + "C:\\UP\\" + std::string(30, 'N') + "\r\n" + Files("C"), {},
+       {ExpectedRow(k, {N('A'), N('B')}, 34), ExpectedRow(k, {InCell(std::string(30, 'N')), N('C')}, 0)}, 4},
+      // Wider than a row: the first 31 and the last 31 around a "~".
       {"wide third cell", Files("AB") + "C:\\UP\\" + std::string(86, 'N'), {},
-       {ExpectedRow(k, {N('A'), N('B'), std::string(86, 'N')}, 0)}, 3},
+       {ExpectedRow(k, {N('A'), N('B')}, 34), ExpectedRow(k, {std::string(31, 'N') + "~" + std::string(31, 'N')}, 0)}, 3},
       {"wide second cell", Files("A") + "C:\\UP\\" + std::string(126, 'N'), {},
-       {ExpectedRow(k, {N('A'), std::string(126, 'N')}, 0)}, 2},
+       {ExpectedRow(k, {N('A')}, 51), ExpectedRow(k, {std::string(31, 'N') + "~" + std::string(31, 'N')}, 0)}, 2},
       {"LF-only lines", "C:\\UP\\A.ZIP\nC:\\UP\\B.ZIP\n", {}, {ExpectedRow(k, {N('A'), N('B')}, 34)}, 2},
       {"CR-only lines", "C:\\UP\\A.ZIP\rC:\\UP\\B.ZIP\r", {}, {ExpectedRow(k, {N('A'), N('B')}, 34)}, 2},
       {"a final empty line adds nothing", Files("A") + "\r\n", {}, {ExpectedRow(k, {N('A')}, 51)}, 1},
@@ -141,6 +146,11 @@ TEST(UploadList, OtherCodeLengthsShiftTheCompletedRow) {
   five.k3 = "@X0F_";
   const Codes longest{std::string(70, '1'), std::string(70, '2'), std::string(70, '3'), std::string(70, '4'),
                       std::string(70, '5')};
+  // Without codes in the cells E is 14, and the blanks would carry a last
+  // row past 79 columns: they stop there.
+  Codes bare;
+  bare.k1 = "";
+  bare.k3 = "";
   // Klor2, Klor4 and Klor5 stand in the row and the rules but not in E.
   Codes others;
   others.k2 = "@X09@X09";
@@ -157,6 +167,9 @@ TEST(UploadList, OtherCodeLengthsShiftTheCompletedRow) {
       {five, "ABC", {ExpectedRow(five, {N('A'), N('B'), N('C')}, 8)}},
       {five, "ABCD", {full}},
       {five, "ABCDE", {full, ExpectedRow(five, {N('E')}, 48)}},
+      {bare, "A", {ExpectedRow(bare, {N('A')}, 59)}},
+      {bare, "AB", {ExpectedRow(bare, {N('A'), N('B')}, 42)}},
+      {bare, "ABC", {ExpectedRow(bare, {N('A'), N('B'), N('C')}, 25)}},
       {others, "A", {ExpectedRow(others, {N('A')}, 51)}},
       {others, "AB", {ExpectedRow(others, {N('A'), N('B')}, 34)}},
       {others, "ABC", {ExpectedRow(others, {N('A'), N('B'), N('C')}, 17)}},
@@ -189,7 +202,7 @@ TEST(UploadList, CellsAcrossTheWriteBuffersEdgeAreWholeAndInOrder) {
       std::string name(i % 97 == 0 ? 255 : 1 + i * 7 % 40, static_cast<char>('a' + i % 26));
       name += (i % 5 == 0 ? "@x1f" : ".zip");
       files += "C:\\UP\\" + name + (i % 3 == 0 ? "\n" : "\r\n");
-      cells.push_back(InCell(std::string_view(name).substr(0, 255)));
+      cells.push_back(InCell(name));
     }
     ListDir d(k);
     const Written w = WriteList(d, files);
@@ -243,6 +256,20 @@ TEST(UploadList, HundredsOfRecordsMakeOneBoxWithOnlyTheLastRowCompleted) {
     EXPECT_EQ(RowText(run.console.screen, 7),
               StatusRow("DONE - " + std::to_string(c.count) + " Files Found for conference [3]"));
   }
+}
+
+// Names that take several places, or are shortened, are counted once each
+// on the status screen, and the total is that of SIZE.<n> as ever.
+TEST(UploadList, LongNamesCountOnceOnTheScreen) {
+  Board board;
+  WriteFile(board.List("FILES.3"), "C:\\UP\\A.ZIP\r\n/srv/" + std::string(40, 'm') + ".mod\r\n/srv/" +
+                                       std::string(300, 'x') + ".zip\r\n/srv/m\xC3\xBCsic.mod\r\n");
+  WriteFile(board.List("SIZE.3"), "1000\r\n2000\r\n3000\r\n4000\r\n");
+  BoardRun run;
+  RunOn(board, "3", run);
+  EXPECT_EQ(run.end.exit_code, 0);
+  EXPECT_EQ(RowText(run.console.screen, 7), StatusRow("DONE - 4 Files Found for conference [3]"));
+  EXPECT_NE(ReadFile(board.List("UPLOADS.3")).find("[@X0F    10.000@X01]"), std::string::npos);
 }
 
 TEST(UploadList, AReadOnlyFilesIsListed) {

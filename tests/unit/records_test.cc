@@ -21,10 +21,10 @@ namespace {
 
 // Reads lines up to the next upload and makes its Entry, as the list stage
 // reads them; false when the file (or a read failure) ends first.
-bool ReadUpload(TextReader& reader, const Config& config, std::string& scratch, UploadRecord& record) {
+bool ReadUpload(TextReader& reader, const Config& config, NameScratch& scratch, UploadRecord& record) {
   UploadName name;
   if (!ReadUploadName(reader, scratch, name)) return false;
-  MakeEntryOfName(name.bytes, config, record);
+  MakeEntryOfName(name.bytes, config, record, name.tail);
   return true;
 }
 
@@ -79,8 +79,8 @@ TEST(MakeEntry, RightAlignsToTwelveAndUpperCasesAsciiOnly) {
   } const cases[] = {
       {"c:\\pcb\\upload\\game.zip", "    GAME.ZIP"},
       {"C:\\UP\\ABCDEFGH.ZIP", "ABCDEFGH.ZIP"},            // exactly 12: no blanks
-      {"C:\\UP\\ABCDEFGHI.ZIP", "ABCDEFGHI.ZIP"},          // 13: kept whole, wider cell
-      {"C:\\UP\\averyverylongname.arj", "AVERYVERYLONGNAME.ARJ"},
+      {"C:\\UP\\ABCDEFGHI.ZIP", std::string(16, ' ') + "ABCDEFGHI.ZIP"},  // 13: two places, 29 columns
+      {"C:\\UP\\averyverylongname.arj", std::string(8, ' ') + "AVERYVERYLONGNAME.ARJ"},
       {"C:\\UP\\caf\x82-z{}.zip", "CAF\x82-Z{}.ZIP"},      // 0x82 and the bytes round a-z stay
       {"C:\\UP\\`az{@AZ[", "    `AZ{@AZ["},
       {"C:\\UP\\x", "           X"},  // names shorter than a word of eight
@@ -105,9 +105,10 @@ TEST(MakeEntry, LongColourCodesNeverCutTheEntry) {
   config.Klor3 = std::string(70, '3');
   UploadRecord record;
   MakeEntry("C:\\UP\\" + std::string(50, 'N'), config, record);
-  EXPECT_EQ(record.Entry,
-            std::string(70, '1') + "[" + std::string(70, '3') + std::string(50, 'N') + std::string(70, '1') + "]");
-  EXPECT_EQ(record.Entry.size(), 262u);
+  // Fifty characters take four places: 63 columns.
+  EXPECT_EQ(record.Entry, std::string(70, '1') + "[" + std::string(70, '3') + std::string(13, ' ') +
+                              std::string(50, 'N') + std::string(70, '1') + "]");
+  EXPECT_EQ(record.Entry.size(), 275u);
 }
 
 // Bytes a name could act with show as "_": the board's colour codes, ANSI
@@ -116,7 +117,7 @@ TEST(MakeEntry, NamesActOnNothing) {
   struct Case {
     std::string name, display;
   } const cases[] = {
-      {"\x1B[2J\x1B[31mRED.ZIP", "_[2J_[31MRED.ZIP"},  // ESC sequences
+      {"\x1B[2J\x1B[31mRED.ZIP", std::string(13, ' ') + "_[2J_[31MRED.ZIP"},  // ESC sequences
       {std::string("A\0B.ZIP", 7), "     A_B.ZIP"},      // NUL
       {"TAB\tIT.ZIP", "  TAB_IT.ZIP"},
       {"BEL\x07.ZIP", "    BEL_.ZIP"},
@@ -132,11 +133,11 @@ TEST(MakeEntry, NamesActOnNothing) {
       {"@X0G.ZIP", "    @X0G.ZIP"},           // no hexadecimal digit
       {"@x1g", "        @X1G"},
       {"@ X1F", "       @ X1F"},
-      {"A@X1F@X2E@X3D", "A_X1F_X2E_X3D"},
+      {"A@X1F@X2E@X3D", std::string(16, ' ') + "A_X1F_X2E_X3D"},
       {"\x80\x82\xE1\xFF.ZIP", "    \x80\x82\xE1\xFF.ZIP"},  // CP437 letters stay
       {"\x9B" "2J.ZIP", "     \x9B" "2J.ZIP"},                   // 0x9B is a CP437 letter here
-      {"LONGER\x1BNAME.ZIP", "LONGER_NAME.ZIP"},
-      {std::string(254, 'a') + "\x1B", std::string(254, 'A') + "_"},
+      {"LONGER\x1BNAME.ZIP", std::string(14, ' ') + "LONGER_NAME.ZIP"},
+      {std::string(254, 'a') + "\x1B", std::string(31, 'A') + "~" + std::string(30, 'A') + "_"},  // wider than a row
   };
   const Config config = UsualColours();
   for (const Case& c : cases) {
@@ -168,11 +169,11 @@ TEST(MakeEntry, DisarmsAtEveryPlaceOfTheWords) {
 
 // A name as the list stage writes it, cut from the read buffer with bytes
 // after it that may be read (16 at a time where SSE2 is there), and with
-// none: every byte value at every place of names of 1 to 40 characters
-// shows as the tests' model says.
+// none: every byte value at every place of names of one place shows as the
+// tests' model says, where it is no UTF-8 text.
 TEST(PutShownName, EveryByteAtEveryPlaceAsTheModelShowsIt) {
   for (int byte = 0; byte < 256; ++byte) {
-    for (size_t length = 1; length <= 40; ++length) {
+    for (size_t length = 1; length <= kNameWidth; ++length) {
       for (size_t at = 0; at < length; ++at) {
         std::string line(length, "azAZ`{@x"[(at + length) % 8]);
         line[at] = static_cast<char>(byte);
@@ -189,12 +190,14 @@ TEST(PutShownName, EveryByteAtEveryPlaceAsTheModelShowsIt) {
   }
 }
 
-TEST(MakeEntry, TheNameOfALineKeepsItsFirst255) {
+// However long the name, its beginning and its very end show: the end of a
+// name longer than the 255 bytes kept of its start is kept as well.
+TEST(MakeEntry, ALongNameShowsItsBeginningAndItsEnd) {
   const Config config = UsualColours();
-  for (const size_t length : {size_t{254}, size_t{255}, size_t{256}, size_t{300}}) {
+  for (const size_t length : {size_t{64}, size_t{254}, size_t{255}, size_t{256}, size_t{300}, size_t{100'000}}) {
     UploadRecord record;
-    MakeEntry("C:\\UP\\" + std::string(length, 'n'), config, record);
-    EXPECT_EQ(record.Entry, Cell(std::string(std::min<size_t>(length, 255), 'N'))) << length;
+    MakeEntry("C:\\UP\\a" + std::string(length - 5, 'n') + ".zip", config, record);
+    EXPECT_EQ(record.Entry, Cell("A" + std::string(30, 'N') + "~" + std::string(27, 'N') + ".ZIP")) << length;
   }
 }
 
@@ -213,7 +216,7 @@ Pass ReadPass(const std::string& name) {
   TextReader reader;
   pass.open_error = OpenReader(disk, name, reader);
   if (pass.open_error != platform::kOk) return pass;
-  std::string scratch;
+  NameScratch scratch;
   UploadRecord record;
   while (ReadUpload(reader, config, scratch, record) && pass.records.size() < 100000) pass.records.push_back(record);
   pass.line_count = pass.records.size();
@@ -283,7 +286,7 @@ TEST(ReadingPass, OneRecordPerLineWithAName) {
     EXPECT_EQ(pass.line_count, c.names.size());
     ASSERT_EQ(pass.records.size(), c.names.size());
     for (size_t i = 0; i < c.names.size(); ++i)
-      EXPECT_EQ(pass.records[i].Entry, Cell(c.names[i])) << "record " << i + 1;
+      EXPECT_EQ(pass.records[i].Entry, Cell(c.names[i].size() > 12 ? InCell(c.names[i]) : c.names[i])) << "record " << i + 1;
   }
 }
 
@@ -364,6 +367,10 @@ TEST(ReadingPass, TheNameOfALineAcrossReadBlocks) {
       {"a separator first in the next block", filler(6) + "C:\\UP\\" + "N.ZIP\r\n", {"N.ZIP"}},
       {"a name of 300 across the edge", filler(100) + "C:\\UP\\" + std::string(300, 'n') + "\r\n",
        {std::string(255, 'n')}},
+      {"a name of 300 across the edge keeps its extension", filler(100) + "C:\\UP\\" + std::string(296, 'n') + ".arj\r\n",
+       {std::string(296, 'n') + ".arj"}},
+      {"a line of three blocks ends in its extension", std::string(3 * edge, 'a') + ".lzh\r\n",
+       {std::string(3 * edge, 'a') + ".lzh"}},
       {"a drive across the edge", filler(1) + "C:GAME.ZIP\r\n", {"GAME.ZIP"}},
       {"a drive last in the block", filler(2) + "C:GAME.ZIP\r\n", {"GAME.ZIP"}},
       {"a drive and 300 characters across the edge", filler(1) + "c:" + std::string(300, 'n') + "\r\n",
@@ -395,14 +402,14 @@ TEST(ReadUploadName, ATenMegabyteLineIsNeverHeldWhole) {
     TestDisk disk;
     TextReader reader;
     ASSERT_EQ(OpenReader(disk, dir / "FILES.3", reader), platform::kOk);
-    std::string scratch;
+    NameScratch scratch;
     UploadName name;
     ASSERT_TRUE(ReadUploadName(reader, scratch, name));
     EXPECT_EQ(std::string(name.bytes), line[2] == '\\' ? "TENMEG.ZIP" : std::string(255, 'x'));
-    EXPECT_LE(scratch.capacity(), 4 * kNameCapacity);
+    EXPECT_LE(scratch.head.capacity() + scratch.tail.capacity(), 4 * kNameCapacity);
     ASSERT_TRUE(ReadUploadName(reader, scratch, name));
     EXPECT_EQ(name.bytes, "B.ZIP");
-    EXPECT_LE(scratch.capacity(), 4 * kNameCapacity);
+    EXPECT_LE(scratch.head.capacity() + scratch.tail.capacity(), 4 * kNameCapacity);
   }
 }
 

@@ -2,6 +2,7 @@
 // messages and exit codes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "view_support.h"
@@ -39,6 +40,28 @@ TEST(Pipe, PlainUnlessColoursAreAskedFor) {
   EXPECT_EQ(ansi.exit_code, 0);
   EXPECT_EQ(ansi.out.rfind("\x1b[96;40m[\x1b[94;40mBrindlemoor", 0), 0u) << ansi.out.substr(0, 40);
   EXPECT_EQ(ansi.out.substr(ansi.out.size() - 4), "\x1b[0m");
+}
+
+// A list of today's names, long ones over several places of a row and
+// UTF-8 ones written in code page 437, shows whole in every form: every row
+// of the box 71 columns, the glyphs of its names those of code page 437.
+TEST(Pipe, AListOfLongAndUtf8NamesShowsWhole) {
+  const std::string rows =
+      "\u2502 \u00bb [TETRIX21.ZIP] \u03c6 [   M\u00dcSIC.MOD] \u03c6 [         DEMO-OF-THE-YEAR.ZIP] \u2502\n"
+      "\u2502 \u00bb [THE_VERY_LONG_LINUX_UPLOAD_NAME~_DEMO_FROM_THE_YEAR_2026.TAR.GZ] \u2502\n"
+      "\u2502 \u00bb [  STRA\u00dfE.TXT] \u03c6 [      __.TXT] \u03c6 [  README.1ST]                  \u2502\n";
+  const ProcessResult plain = RunViewer({"--plain", DataFile("UPLOADS.long")});
+  EXPECT_EQ(plain.exit_code, 0);
+  EXPECT_NE(plain.out.find(rows), std::string::npos) << plain.out;
+  // On a terminal of 80 columns no row wraps: each is one line of the ANSI form.
+  const ProcessResult ansi = RunViewer({"--ansi", DataFile("UPLOADS.long")});
+  EXPECT_EQ(ansi.exit_code, 0);
+  EXPECT_EQ(std::count(ansi.out.begin(), ansi.out.end(), '\n'), std::count(plain.out.begin(), plain.out.end(), '\n'));
+  EXPECT_NE(ansi.out.find("M\u00dcSIC.MOD"), std::string::npos);
+  const ProcessResult html = RunViewer({"--html", DataFile("UPLOADS.long")});
+  EXPECT_EQ(html.exit_code, 0);
+  EXPECT_NE(html.out.find("THE_VERY_LONG_LINUX_UPLOAD_NAME~_DEMO_FROM_THE_YEAR_2026.TAR.GZ"), std::string::npos);
+  EXPECT_NE(html.out.find("STRA\u00dfE.TXT"), std::string::npos);
 }
 
 TEST(Pipe, StandardInputAsDash) {

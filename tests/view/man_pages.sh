@@ -16,7 +16,9 @@ for page in "$@"; do
   fi
   rm -f "${TMPDIR:-/tmp}/man-err.$$"
   [ -n "$rendered" ] || { echo "man -l $page rendered nothing"; status=1; }
-  wide=$(printf '%s\n' "$rendered" | sed 's/.\x08//g' | awk 'length > 80')
+  # Columns are characters, the box glyphs of an example too.
+  wide=$(printf '%s\n' "$rendered" | sed 's/.\x08//g' |
+    python3 -c 'import sys; sys.stdout.writelines(l for l in sys.stdin if len(l.rstrip("\n")) > 80)')
   [ -z "$wide" ] || { echo "$page is wider than 80 columns:"; echo "$wide"; status=1; }
 done
 exit "$status"
