@@ -111,9 +111,9 @@ void CloseInput(std::FILE* file) {
 // Reads and shows one file a block at a time. False, with the system's
 // reason, when it cannot be read to its end; what was read is still shown,
 // ended as a whole file is.
-bool ShowFile(std::FILE* file, ViewForm form, Sink& sink, std::string& block, std::string& text,
+bool ShowFile(std::FILE* file, ViewForm form, ViewGlyphs glyphs, Sink& sink, std::string& block, std::string& text,
               std::string& reason) {
-  ViewRender render = StartRender(form);
+  ViewRender render = StartRender(form, glyphs);
   bool any = false;
   bool failed = false;
   for (;;) {
@@ -153,7 +153,7 @@ int Show(const ViewCommand& command, ViewForm form, Sink& sink) {
   if (form != ViewForm::kHtml) {
     for (const std::string& name : command.files) {
       std::FILE* file = OpenInput(name, reason);
-      if (file == nullptr || !ShowFile(file, form, sink, block, text, reason)) {
+      if (file == nullptr || !ShowFile(file, form, command.glyphs, sink, block, text, reason)) {
         Complain(name, reason);
         status = 1;
       }
@@ -179,7 +179,7 @@ int Show(const ViewCommand& command, ViewForm form, Sink& sink) {
   }
   WriteToSink(sink, HtmlPageHead(title));
   for (const auto& [name, file] : opened) {
-    if (!sink.failed && !ShowFile(file, form, sink, block, text, reason)) {
+    if (!sink.failed && !ShowFile(file, form, command.glyphs, sink, block, text, reason)) {
       Complain(name, reason);
       status = 1;
     }
