@@ -204,8 +204,11 @@ int Run(int argc, char** argv) {
   }
 
   const bool to_file = !command.output.empty();
-  const ViewForm form = command.form.value_or(
-      DefaultForm(!to_file && StdoutIsTerminal(), std::getenv("NO_COLOR"), std::getenv("TERM")));
+  // Asked even when an option chose the form: on Windows the question also
+  // readies a console for UTF-8 and ANSI sequences. The bytes written are
+  // the same whatever the output is.
+  const bool terminal = !to_file && StdoutIsTerminal();
+  const ViewForm form = command.form.value_or(DefaultForm(terminal, std::getenv("NO_COLOR"), std::getenv("TERM")));
 
   if (!to_file) {
     // A stop waits for the row being written (on Windows too).
