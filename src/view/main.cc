@@ -211,6 +211,7 @@ int Run(int argc, char** argv) {
   const ViewForm form = command.form.value_or(DefaultForm(terminal, std::getenv("NO_COLOR"), std::getenv("TERM")));
 
   if (!to_file) {
+    StdoutAsWritten();
     // A stop waits for the row being written (on Windows too).
     platform::GuardStops();
     Sink sink;
