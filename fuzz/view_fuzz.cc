@@ -6,13 +6,16 @@
 // a control byte, and every row of the ANSI form ends in the terminal's own
 // colours; in the HTML form every '<', '>', '&' and '"' of the file is an
 // entity and the only markup is the <pre> element and its spans, each closed
-// within its row.
+// within its row. The 7-bit forms: the plain one a printable ASCII character
+// for each cell of each row, ASCII bytes as they are; the ANSI one that text
+// in the colours of the UTF-8 ANSI form; both 7-bit and the same in blocks.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "screen/ascii_glyphs.h"
 #include "screen/cp437.h"
 #include "support.h"
 #include "view/render.h"
@@ -149,6 +152,41 @@ void CheckHtml(std::string_view out) {
   FUZZ_CHECK(!in_span);
 }
 
+// The ANSI form split into its SGR sequences and its text.
+void SplitAnsi(std::string_view ansi, std::string& sgrs, std::string& text) {
+  for (size_t at = 0; at < ansi.size(); ++at) {
+    if (ansi[at] == '\x1b') {
+      const size_t end = ansi.find('m', at);
+      FUZZ_CHECK(end != std::string_view::npos);
+      sgrs.append(ansi.substr(at, end + 1 - at));
+      at = end;
+    } else {
+      text += ansi[at];
+    }
+  }
+}
+
+bool SevenBit(std::string_view text) {
+  for (const char c : text)
+    if ((static_cast<uint8_t>(c) & 0x80) != 0) return false;
+  return true;
+}
+
+// One printable character a cell, row by row; ASCII glyphs as they are.
+void CheckAsciiRows(std::string_view out, const std::vector<ViewRow>& rows) {
+  size_t at = 0;
+  for (const ViewRow& row : rows) {
+    FUZZ_CHECK(out.size() - at > row.size() && out[at + row.size()] == '\n');
+    for (const ViewCell& cell : row) {
+      const char c = out[at++];
+      FUZZ_CHECK(c >= 0x20 && c <= 0x7E);
+      if (cell.byte >= 0x20 && cell.byte <= 0x7E) FUZZ_CHECK(c == static_cast<char>(cell.byte));
+    }
+    ++at;
+  }
+  FUZZ_CHECK(at == out.size());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -175,5 +213,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (form == ViewForm::kAnsi) CheckAnsiRows(whole);
     if (form == ViewForm::kHtml) CheckHtml(whole);
   }
+
+  const std::string ascii = Render(ViewForm::kPlain, bytes, bytes.size() + 1, ViewGlyphs::kAscii);
+  FUZZ_CHECK(Render(ViewForm::kPlain, bytes, block, ViewGlyphs::kAscii) == ascii);
+  FUZZ_CHECK(SevenBit(ascii));
+  CheckAsciiRows(ascii, rows);
+  const std::string coloured = Render(ViewForm::kAnsi, bytes, bytes.size() + 1, ViewGlyphs::kAscii);
+  FUZZ_CHECK(Render(ViewForm::kAnsi, bytes, block, ViewGlyphs::kAscii) == coloured);
+  FUZZ_CHECK(SevenBit(coloured));
+  CheckTerminalSafe(coloured);
+  CheckAnsiRows(coloured);
+  std::string sgrs, text, utf8_sgrs, utf8_text;
+  SplitAnsi(coloured, sgrs, text);
+  SplitAnsi(Render(ViewForm::kAnsi, bytes, bytes.size() + 1), utf8_sgrs, utf8_text);
+  FUZZ_CHECK(text == ascii);
+  FUZZ_CHECK(sgrs == utf8_sgrs);
   return 0;
 }

@@ -111,9 +111,9 @@ void CloseInput(std::FILE* file) {
 // Reads and shows one file a block at a time. False, with the system's
 // reason, when it cannot be read to its end; what was read is still shown,
 // ended as a whole file is.
-bool ShowFile(std::FILE* file, ViewForm form, Sink& sink, std::string& block, std::string& text,
+bool ShowFile(std::FILE* file, ViewForm form, ViewGlyphs glyphs, Sink& sink, std::string& block, std::string& text,
               std::string& reason) {
-  ViewRender render = StartRender(form);
+  ViewRender render = StartRender(form, glyphs);
   bool any = false;
   bool failed = false;
   for (;;) {
@@ -153,7 +153,7 @@ int Show(const ViewCommand& command, ViewForm form, Sink& sink) {
   if (form != ViewForm::kHtml) {
     for (const std::string& name : command.files) {
       std::FILE* file = OpenInput(name, reason);
-      if (file == nullptr || !ShowFile(file, form, sink, block, text, reason)) {
+      if (file == nullptr || !ShowFile(file, form, command.glyphs, sink, block, text, reason)) {
         Complain(name, reason);
         status = 1;
       }
@@ -179,7 +179,7 @@ int Show(const ViewCommand& command, ViewForm form, Sink& sink) {
   }
   WriteToSink(sink, HtmlPageHead(title));
   for (const auto& [name, file] : opened) {
-    if (!sink.failed && !ShowFile(file, form, sink, block, text, reason)) {
+    if (!sink.failed && !ShowFile(file, form, command.glyphs, sink, block, text, reason)) {
       Complain(name, reason);
       status = 1;
     }
@@ -204,10 +204,14 @@ int Run(int argc, char** argv) {
   }
 
   const bool to_file = !command.output.empty();
-  const ViewForm form = command.form.value_or(
-      DefaultForm(!to_file && StdoutIsTerminal(), std::getenv("NO_COLOR"), std::getenv("TERM")));
+  // Asked even when an option chose the form: on Windows the question also
+  // readies a console for UTF-8 and ANSI sequences. The bytes written are
+  // the same whatever the output is.
+  const bool terminal = !to_file && StdoutIsTerminal();
+  const ViewForm form = command.form.value_or(DefaultForm(terminal, std::getenv("NO_COLOR"), std::getenv("TERM")));
 
   if (!to_file) {
+    StdoutAsWritten();
     // A stop waits for the row being written (on Windows too).
     platform::GuardStops();
     Sink sink;

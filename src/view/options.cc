@@ -43,6 +43,8 @@ ViewCommand ParseViewCommand(const std::vector<std::string>& args) {
       form = ViewForm::kPlain;
     } else if (arg == "--html") {
       form = ViewForm::kHtml;
+    } else if (arg == "--ascii") {
+      command.glyphs = ViewGlyphs::kAscii;
     } else if (arg == "--output") {
       output_next = true;
     } else if (arg.rfind("--output=", 0) == 0) {
@@ -57,6 +59,11 @@ ViewCommand ParseViewCommand(const std::vector<std::string>& args) {
     }
   }
   if (output_next && command.error.empty()) command.error = "--output needs a FILE";
+  if (command.glyphs == ViewGlyphs::kAscii) {
+    if (command.form == ViewForm::kHtml && command.error.empty()) command.error = "--ascii and --html exclude each other";
+    // A terminal of 7 bits may show no colour either: colour is asked for.
+    if (!command.form) command.form = ViewForm::kPlain;
+  }
   if (command.error.empty() && !command.help && !command.version && command.files.empty())
     command.error = "no FILE given";
   return command;
@@ -70,14 +77,21 @@ ViewForm DefaultForm(bool stdout_is_terminal, const char* no_color, const char* 
 }
 
 std::string HelpText() {
-  return "Usage: uploads-view [--ansi | --plain | --html] [--output FILE] FILE...\n"
+  return "Usage: uploads-view [--ansi | --plain | --html] [--ascii] [--output FILE]\n"
+         "                    FILE...\n"
          "Shows the board's display files (code page 437 with @X colour codes, such\n"
          "as UPLOADS.<n>) as a caller with an 80-column colour screen sees them.\n"
          "\n"
-         "  --ansi     UTF-8 glyphs in their colours (the default on a terminal,\n"
-         "             unless NO_COLOR is set or TERM is dumb)\n"
+         "  --ansi     UTF-8 glyphs in their colours as ANSI sequences, the same\n"
+         "             bytes to a terminal, a pipe or a file (the default on a\n"
+         "             terminal, unless NO_COLOR is set or TERM is dumb)\n"
          "  --plain    UTF-8 glyphs, colour codes removed (the default otherwise)\n"
          "  --html     a standalone HTML page of the files, for the board's web page\n"
+         "  --ascii    7-bit text, one column a glyph as on the PC: box lines as -\n"
+         "             and | (= for the double one across), their corners, tees\n"
+         "             and crosses as +, shades and blocks as #, accented letters\n"
+         "             without the accent (sharp s as s), other glyphs as ?; no\n"
+         "             colour unless --ansi is given; not with --html\n"
          "  --output FILE\n"
          "             write to FILE in place of standard output: FILE is replaced\n"
          "             once all is written, and stays as it was on any failure\n"

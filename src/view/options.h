@@ -11,7 +11,8 @@
 struct ViewCommand {
   bool help = false;                // --help: the usage text, nothing shown
   bool version = false;             // --version: the version line, nothing shown
-  std::optional<ViewForm> form;    // set by --ansi, --plain or --html
+  std::optional<ViewForm> form;    // set by --ansi, --plain or --html; plain for --ascii alone
+  ViewGlyphs glyphs = ViewGlyphs::kUtf8;  // kAscii with --ascii
   std::vector<std::string> files;  // in order; "-" is standard input
   std::string output;              // --output FILE: written in place of standard output; empty: none
   std::string error;               // a usage error; empty when the line is good
@@ -19,7 +20,8 @@ struct ViewCommand {
 
 // Reads the words after the program's name. Options may stand anywhere
 // before "--"; after it every word is a file. --output takes the next word,
-// or the rest of --output=FILE.
+// or the rest of --output=FILE. --ascii goes with --ansi or --plain, never
+// with --html: a page is UTF-8 and a browser shows every glyph.
 ViewCommand ParseViewCommand(const std::vector<std::string>& args);
 
 // The form when no option chose one: colours on a terminal that shows them

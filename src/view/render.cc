@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "screen/ascii_glyphs.h"
 #include "screen/colour_codes.h"
 #include "screen/colours.h"
 #include "screen/cp437.h"
@@ -48,9 +49,17 @@ void AppendHtmlText(std::string& out, std::string_view text) {
   }
 }
 
-void AppendHtmlGlyph(std::string& out, uint8_t byte) {
+void AppendCellGlyph(std::string& out, uint8_t byte, ViewGlyphs glyphs) {
+  if (glyphs == ViewGlyphs::kAscii) {
+    out += AsciiGlyph(byte);
+  } else {
+    AppendGlyph(out, byte);
+  }
+}
+
+void AppendHtmlGlyph(std::string& out, uint8_t byte, ViewGlyphs glyphs) {
   std::string glyph;
-  AppendGlyph(glyph, byte);
+  AppendCellGlyph(glyph, byte, glyphs);
   AppendHtmlText(out, glyph);
 }
 
@@ -153,14 +162,14 @@ void FinishRender(ViewRender& render, OnRow& on_row) {
   if (render.row_open) EndRow(render, on_row);
 }
 
-void AppendAnsiRow(std::string& out, const ViewRow& row) {
+void AppendAnsiRow(std::string& out, const ViewRow& row, ViewGlyphs glyphs) {
   int shown = kStartAttribute;
   for (const ViewCell& cell : row) {
     if (cell.attribute != shown) {
       AppendSgr(out, cell.attribute);
       shown = cell.attribute;
     }
-    AppendGlyph(out, cell.byte);
+    AppendCellGlyph(out, cell.byte, glyphs);
   }
   // Reset before the line end: a colour in force while the terminal
   // scrolls would paint the new row with its background.
@@ -168,12 +177,12 @@ void AppendAnsiRow(std::string& out, const ViewRow& row) {
   out += '\n';
 }
 
-void AppendPlainRow(std::string& out, const ViewRow& row) {
-  for (const ViewCell& cell : row) AppendGlyph(out, cell.byte);
+void AppendPlainRow(std::string& out, const ViewRow& row, ViewGlyphs glyphs) {
+  for (const ViewCell& cell : row) AppendCellGlyph(out, cell.byte, glyphs);
   out += '\n';
 }
 
-void AppendHtmlRow(std::string& out, const ViewRow& row) {
+void AppendHtmlRow(std::string& out, const ViewRow& row, ViewGlyphs glyphs) {
   int shown = kStartAttribute;
   for (const ViewCell& cell : row) {
     if (cell.attribute != shown) {
@@ -181,7 +190,7 @@ void AppendHtmlRow(std::string& out, const ViewRow& row) {
       if (cell.attribute != kStartAttribute) OpenSpan(out, cell.attribute);
       shown = cell.attribute;
     }
-    AppendHtmlGlyph(out, cell.byte);
+    AppendHtmlGlyph(out, cell.byte, glyphs);
   }
   if (shown != kStartAttribute) out += "</span>";
   out += '\n';
@@ -190,14 +199,15 @@ void AppendHtmlRow(std::string& out, const ViewRow& row) {
 // The rows go straight into the output in the render's form.
 struct RowWriter {
   ViewForm form;
+  ViewGlyphs glyphs;
   std::string& out;
   void operator()(const ViewRow& row) const {
     if (form == ViewForm::kAnsi) {
-      AppendAnsiRow(out, row);
+      AppendAnsiRow(out, row, glyphs);
     } else if (form == ViewForm::kPlain) {
-      AppendPlainRow(out, row);
+      AppendPlainRow(out, row, glyphs);
     } else {
-      AppendHtmlRow(out, row);
+      AppendHtmlRow(out, row, glyphs);
     }
   }
 };
@@ -212,30 +222,31 @@ void Open(ViewRender& render, std::string& out) {
 
 }  // namespace
 
-ViewRender StartRender(ViewForm form) {
+ViewRender StartRender(ViewForm form, ViewGlyphs glyphs) {
   ViewRender render;
   render.form = form;
+  render.glyphs = glyphs;
   render.row.reserve(kViewColumns);
   return render;
 }
 
 void RenderBlock(ViewRender& render, std::string_view block, std::string& out) {
   Open(render, out);
-  RowWriter writer{render.form, out};
+  RowWriter writer{render.form, render.glyphs, out};
   Feed(render, block, writer);
 }
 
 void EndRender(ViewRender& render, std::string& out) {
   Open(render, out);
-  RowWriter writer{render.form, out};
+  RowWriter writer{render.form, render.glyphs, out};
   FinishRender(render, writer);
   if (render.form == ViewForm::kAnsi) out += "\x1b[0m";
   if (render.form == ViewForm::kHtml) out += "</pre>\n";
 }
 
-std::string Render(ViewForm form, std::string_view bytes, size_t block_size) {
+std::string Render(ViewForm form, std::string_view bytes, size_t block_size, ViewGlyphs glyphs) {
   std::string out;
-  ViewRender render = StartRender(form);
+  ViewRender render = StartRender(form, glyphs);
   if (block_size == 0) block_size = 1;
   for (size_t at = 0; at < bytes.size(); at += block_size) RenderBlock(render, bytes.substr(at, block_size), out);
   EndRender(render, out);

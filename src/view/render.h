@@ -1,6 +1,8 @@
 // A board display file (CP437 bytes with @X colour codes) as a caller with an
 // 80-column colour screen sees it, in three forms: ANSI colours for a
-// terminal, plain UTF-8 text, and an HTML page for the board's web page.
+// terminal, plain text, and an HTML page for the board's web page; the
+// glyphs in UTF-8, or each as one 7-bit ASCII character for a terminal that
+// shows no more.
 //
 // How the bytes are read: a line ends at CR LF, a lone CR or a lone LF, as
 // the board's own text files do; a Ctrl-Z ends the file; every other byte is
@@ -20,8 +22,12 @@
 #include <string_view>
 #include <vector>
 
-// How the files are shown: ANSI colours, plain UTF-8 text, or an HTML page.
+// How the files are shown: ANSI colours, plain text, or an HTML page.
 enum class ViewForm { kAnsi, kPlain, kHtml };
+
+// What the glyphs are written as: UTF-8, or their 7-bit forms (AsciiGlyph),
+// one column each as on the PC, so the rows keep their widths.
+enum class ViewGlyphs { kUtf8, kAscii };
 
 // Columns of the caller's screen.
 inline constexpr int kViewColumns = 80;
@@ -46,6 +52,7 @@ using ViewRow = std::vector<ViewCell>;
 // What rendering one file carries from one block to the next.
 struct ViewRender {
   ViewForm form = ViewForm::kPlain;  // the form of the output
+  ViewGlyphs glyphs = ViewGlyphs::kUtf8;  // what its glyphs are written as
   ViewRow row;                       // the row being filled
   bool row_open = false;             // a glyph or a line end is due in `row`
   int attribute = kStartAttribute;   // in force for the next glyph
@@ -57,8 +64,8 @@ struct ViewRender {
   bool started = false;              // the form's opening is in the output
 };
 
-// A render of one file in `form`, nothing read yet.
-ViewRender StartRender(ViewForm form);
+// A render of one file in `form` and `glyphs`, nothing read yet.
+ViewRender StartRender(ViewForm form, ViewGlyphs glyphs = ViewGlyphs::kUtf8);
 // Appends to `out` what the next block of the file shows: every row it
 // completes, whole.
 void RenderBlock(ViewRender& render, std::string_view block, std::string& out);
@@ -66,9 +73,10 @@ void RenderBlock(ViewRender& render, std::string_view block, std::string& out);
 // end (SGR 0 for ANSI, the end of the <pre> element for HTML).
 void EndRender(ViewRender& render, std::string& out);
 
-// A whole file in `form`, rendered a block of `block_size` bytes at a time
-// (the HTML form as a <pre> element of the page).
-std::string Render(ViewForm form, std::string_view bytes, size_t block_size = kViewBlockSize);
+// A whole file in `form` and `glyphs`, rendered a block of `block_size`
+// bytes at a time (the HTML form as a <pre> element of the page).
+std::string Render(ViewForm form, std::string_view bytes, size_t block_size = kViewBlockSize,
+                   ViewGlyphs glyphs = ViewGlyphs::kUtf8);
 
 // The rows a display file fills on the caller's screen, colour codes applied.
 std::vector<ViewRow> LayOut(std::string_view bytes);

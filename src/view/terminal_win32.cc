@@ -1,4 +1,8 @@
 #include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
 
 #include "view/terminal.h"
 
@@ -12,3 +16,7 @@ bool StdoutIsTerminal() {
   SetConsoleOutputCP(CP_UTF8);
   return SetConsoleMode(out, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING | ENABLE_PROCESSED_OUTPUT) != 0;
 }
+
+// The C runtime's text mode would write LF as CR LF; a console moves to the
+// start of the next line on LF alone.
+void StdoutAsWritten() { _setmode(_fileno(stdout), _O_BINARY); }

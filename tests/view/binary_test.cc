@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "view_support.h"
 
@@ -27,6 +29,51 @@ const std::string kExamplePlain =
     "\n"
     "Total Size \u00bb [ 3.909.810] Bytes Uploaded\n";
 
+// The example list in 7 bits.
+const std::string kExampleAscii =
+    "[Brindlemoor V0.12 For The Harbour Light BBS -=?Marrowquist?=- '95]\n"
+    "\n"
+    "+-" + std::string(67, '=') + "-+\n"
+    "| ? [TETRIX21.ZIP] ? [ANSIVIEW.ARJ] ? [QMODEM45.ZIP] ? [DOOMWAD3.ZIP] |\n"
+    "| ? [BWAVE210.ZIP] ? [    MAPS.LZH] ? [ PKZ204G.EXE] ? [ GIFVU11.ZIP] |\n"
+    "| ? [TSR-UTIL.ZIP] ? [NEWS1222.TXT] ? [  README.1ST] ? [ SNDCARD.ZIP] |\n"
+    "+-" + std::string(51, '=') + "By Kelvorandis==-+\n"
+    "\n"
+    "Total Size ? [ 3.909.810] Bytes Uploaded\n";
+
+// The lines of an output, each without its line end.
+std::vector<std::string> Lines(const std::string& out) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end = out.find('\n'); end != std::string::npos; end = out.find('\n', start)) {
+    lines.push_back(out.substr(start, end - start));
+    start = end + 1;
+  }
+  if (start < out.size()) lines.push_back(out.substr(start));
+  return lines;
+}
+
+// The columns of UTF-8 text: one a code point.
+size_t Columns(const std::string& text) {
+  return static_cast<size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<uint8_t>(c) & 0xC0) != 0x80; }));
+}
+
+// The ANSI form less its SGR sequences, which go to `sgrs`.
+std::string WithoutSgr(const std::string& ansi, std::string& sgrs) {
+  std::string text;
+  for (size_t at = 0; at < ansi.size(); ++at) {
+    if (ansi[at] == '\x1b') {
+      const size_t end = ansi.find('m', at);
+      sgrs += ansi.substr(at, end + 1 - at);
+      at = end;
+    } else {
+      text += ansi[at];
+    }
+  }
+  return text;
+}
+
 TEST(Pipe, PlainUnlessColoursAreAskedFor) {
   // NO_COLOR unset and a colour terminal named: still a pipe, so plain.
   const ProcessResult plain = RunViewer({DataFile("UPLOADS.3")}, {"NO_COLOR", "TERM=xterm"});
@@ -43,8 +90,9 @@ TEST(Pipe, PlainUnlessColoursAreAskedFor) {
 }
 
 // A list of today's names, long ones over several places of a row and
-// UTF-8 ones written in code page 437, shows whole in every form: every row
-// of the box 71 columns, the glyphs of its names those of code page 437.
+// UTF-8 ones written in code page 437, shows whole in every form, in 7 bits
+// too: every row of the box 71 columns, the glyphs of its names those of
+// code page 437.
 TEST(Pipe, AListOfLongAndUtf8NamesShowsWhole) {
   const std::string rows =
       "\u2502 \u00bb [TETRIX21.ZIP] \u03c6 [   M\u00dcSIC.MOD] \u03c6 [         DEMO-OF-THE-YEAR.ZIP] \u2502\n"
@@ -62,6 +110,48 @@ TEST(Pipe, AListOfLongAndUtf8NamesShowsWhole) {
   EXPECT_EQ(html.exit_code, 0);
   EXPECT_NE(html.out.find("THE_VERY_LONG_LINUX_UPLOAD_NAME~_DEMO_FROM_THE_YEAR_2026.TAR.GZ"), std::string::npos);
   EXPECT_NE(html.out.find("STRA\u00dfE.TXT"), std::string::npos);
+  const ProcessResult ascii = RunViewer({"--ascii", DataFile("UPLOADS.long")});
+  EXPECT_EQ(ascii.exit_code, 0);
+  EXPECT_NE(ascii.out.find("| ? [THE_VERY_LONG_LINUX_UPLOAD_NAME~_DEMO_FROM_THE_YEAR_2026.TAR.GZ] |\n"),
+            std::string::npos);
+  EXPECT_NE(ascii.out.find("| ? [  STRAsE.TXT] ? [      __.TXT] ? [  README.1ST]                  |\n"),
+            std::string::npos)
+      << ascii.out;
+}
+
+TEST(Ascii, TheExampleListInSevenBits) {
+  const ProcessResult example = RunViewer({"--ascii", DataFile("UPLOADS.3")});
+  EXPECT_EQ(example.exit_code, 0);
+  EXPECT_EQ(example.out, kExampleAscii);
+  EXPECT_EQ(example.err, "");
+}
+
+// Every list of the tests through --ascii, alone and with --ansi: 7-bit,
+// in the rows of --plain and their widths; with --ansi, the colours of
+// --ansi and the text of --ascii.
+TEST(Ascii, EveryListOfTheTestsIsSevenBitInThePlainLayout) {
+  const std::vector<std::string> lists = ListsOfTheTests();
+  ASSERT_GE(lists.size(), 10u);
+  for (const std::string& list : lists) {
+    SCOPED_TRACE(list);
+    const ProcessResult plain = RunViewer({"--plain", list});
+    const ProcessResult ansi = RunViewer({"--ansi", list});
+    const ProcessResult ascii = RunViewer({"--ascii", list});
+    const ProcessResult coloured = RunViewer({"--ascii", "--ansi", list});
+    for (const ProcessResult* run : {&plain, &ansi, &ascii, &coloured}) ASSERT_EQ(run->exit_code, 0) << run->err;
+    for (const ProcessResult* run : {&ascii, &coloured}) {
+      const auto high = std::find_if(run->out.begin(), run->out.end(), [](char c) { return (c & 0x80) != 0; });
+      EXPECT_EQ(high, run->out.end()) << "a byte above 0x7F at " << (high - run->out.begin());
+    }
+    std::string ansi_sgrs, coloured_sgrs;
+    WithoutSgr(ansi.out, ansi_sgrs);
+    EXPECT_EQ(WithoutSgr(coloured.out, coloured_sgrs), ascii.out);
+    EXPECT_EQ(coloured_sgrs, ansi_sgrs);
+    const std::vector<std::string> plain_rows = Lines(plain.out), ascii_rows = Lines(ascii.out);
+    ASSERT_EQ(ascii_rows.size(), plain_rows.size());
+    for (size_t row = 0; row < plain_rows.size(); ++row)
+      EXPECT_EQ(ascii_rows[row].size(), Columns(plain_rows[row])) << "row " << row + 1 << ": " << ascii_rows[row];
+  }
 }
 
 TEST(Pipe, StandardInputAsDash) {
@@ -103,6 +193,7 @@ TEST(Errors, UsageErrorsExitWithTwoAndWriteNothing) {
       {{}, "uploads-view: no FILE given\n"},
       {{"--colour", DataFile("UPLOADS.3")}, "uploads-view: unknown option '--colour'\n"},
       {{"--plain", "--ansi", DataFile("UPLOADS.3")}, "uploads-view: --ansi, --plain and --html exclude each other\n"},
+      {{"--html", "--ascii", DataFile("UPLOADS.3")}, "uploads-view: --ascii and --html exclude each other\n"},
   };
   for (const Case& c : cases) {
     const ProcessResult run = RunViewer(c.args);
@@ -123,7 +214,9 @@ TEST(Errors, AFullDiskForStandardOutput) {
 TEST(Informational, HelpAndVersion) {
   const ProcessResult help = RunViewer({"--help"});
   EXPECT_EQ(help.exit_code, 0);
-  EXPECT_EQ(help.out.rfind("Usage: uploads-view [--ansi | --plain | --html] [--output FILE] FILE...\n", 0), 0u);
+  EXPECT_EQ(help.out.rfind("Usage: uploads-view [--ansi | --plain | --html] [--ascii] [--output FILE]\n", 0), 0u);
+  // Readable on the terminals --ascii is for.
+  EXPECT_EQ(std::find_if(help.out.begin(), help.out.end(), [](char c) { return (c & 0x80) != 0; }), help.out.end());
   EXPECT_EQ(help.err, "");
   const ProcessResult version = RunViewer({"--version", "no-such-file"});
   EXPECT_EQ(version.exit_code, 0);

@@ -18,12 +18,17 @@ const char* NameOf(ViewForm form) {
   return form == ViewForm::kAnsi ? "ansi" : form == ViewForm::kPlain ? "plain" : "html";
 }
 
-// Every block size up to `largest`, and the whole file as one block.
+// Every block size up to `largest`, and the whole file as one block, in
+// every form, in UTF-8 and in 7 bits.
 void ExpectBlocksRenderAsWhole(const std::string& bytes, size_t largest, const std::string& what) {
-  for (ViewForm form : kForms) {
-    const std::string whole = Render(form, bytes, bytes.size() + 1);
-    for (size_t block = 1; block <= largest; ++block)
-      ASSERT_EQ(Render(form, bytes, block), whole) << what << ", " << NameOf(form) << ", blocks of " << block;
+  for (ViewGlyphs glyphs : {ViewGlyphs::kUtf8, ViewGlyphs::kAscii}) {
+    const char* in = glyphs == ViewGlyphs::kUtf8 ? "UTF-8" : "ASCII";
+    for (ViewForm form : kForms) {
+      const std::string whole = Render(form, bytes, bytes.size() + 1, glyphs);
+      for (size_t block = 1; block <= largest; ++block)
+        ASSERT_EQ(Render(form, bytes, block, glyphs), whole)
+            << what << ", " << NameOf(form) << " in " << in << ", blocks of " << block;
+    }
   }
 }
 

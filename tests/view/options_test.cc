@@ -15,6 +15,7 @@ TEST(Command, OptionsFilesAndUsageErrors) {
     std::vector<std::string> files;
     std::string error;   // a part of the message; empty: no error
     std::string output = {};  // the FILE of --output
+    ViewGlyphs glyphs = ViewGlyphs::kUtf8;
   };
   const Case cases[] = {
       {{"UPLOADS.3"}, std::nullopt, {"UPLOADS.3"}, ""},
@@ -38,6 +39,13 @@ TEST(Command, OptionsFilesAndUsageErrors) {
       {{"--output=", "A"}, std::nullopt, {"A"}, "--output needs a FILE"},
       {{"--output", "", "A"}, std::nullopt, {"A"}, "--output needs a FILE"},
       {{"--output", "x", "--output=y", "A"}, std::nullopt, {"A"}, "--output given twice"},
+      // --ascii alone is plain, whatever the output; colour is asked for.
+      {{"--ascii", "A"}, ViewForm::kPlain, {"A"}, "", "", ViewGlyphs::kAscii},
+      {{"A", "--ansi", "--ascii"}, ViewForm::kAnsi, {"A"}, "", "", ViewGlyphs::kAscii},
+      {{"--ascii", "--plain", "--ascii", "A"}, ViewForm::kPlain, {"A"}, "", "", ViewGlyphs::kAscii},
+      {{"--", "--ascii"}, std::nullopt, {"--ascii"}, ""},
+      {{"--ascii", "--html", "A"}, ViewForm::kHtml, {"A"}, "--ascii and --html exclude each other"},
+      {{"--html", "A", "--ascii"}, ViewForm::kHtml, {"A"}, "--ascii and --html exclude each other"},
   };
   for (const Case& c : cases) {
     const ViewCommand command = ParseViewCommand(c.args);
@@ -47,6 +55,7 @@ TEST(Command, OptionsFilesAndUsageErrors) {
       EXPECT_EQ(command.error, "") << line;
       EXPECT_EQ(command.form, c.form) << line;
       EXPECT_EQ(command.output, c.output) << line;
+      EXPECT_EQ(command.glyphs, c.glyphs) << line;
     } else {
       EXPECT_NE(command.error.find(c.error), std::string::npos) << line << ": " << command.error;
     }

@@ -1,10 +1,14 @@
 // The real viewer on a real terminal (tmux, 80x25): the glyphs and both
 // colours of each cell as the @X codes say, and the terminal's own colours
-// back after the run.
+// back after the run; the terminal gets the bytes a pipe gets.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
+#include "screen/ascii_glyphs.h"
+#include "view/render.h"
 #include "view_support.h"
 
 namespace {
@@ -131,6 +135,75 @@ TEST(Terminal, NoColourWhenAskedOrTheTerminalIsDumb) {
     }
     EXPECT_TRUE(EndsInOwnColours(pane, 10)) << c.name;
   }
+}
+
+// The bytes the terminal got, as the pane's output piped from tmux: its line
+// discipline sends each line end as CR LF, and the viewer writes no CR.
+std::string Received(const Pane& pane) {
+  std::string bytes;
+  for (size_t at = 0; at < pane.raw.size(); ++at)
+    if (!(pane.raw[at] == '\r' && at + 1 < pane.raw.size() && pane.raw[at + 1] == '\n')) bytes += pane.raw[at];
+  return bytes;
+}
+
+TEST(Terminal, GetsTheBytesOfThePipe) {
+  TempDir dir;
+  WriteFile(dir / "controls", "\x1b[2J\x07@X1Eblue@X9F" + std::string(100, '\xdb') + "@X00@X4C\x85@XFF\r\n");
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;  // on the terminal
+    std::vector<std::string> piped;    // through the pipe
+    std::string file;
+  };
+  const Case cases[] = {
+      {"the default on a terminal", {}, {"--ansi"}, DataFile("UPLOADS.3")},
+      {"--ansi", {"--ansi"}, {"--ansi"}, DataFile("UPLOADS.long")},
+      {"controls, colours and a wrap", {"--ansi"}, {"--ansi"}, dir / "controls"},
+      {"7 bits in colour", {"--ascii", "--ansi"}, {"--ansi", "--ascii"}, DataFile("UPLOADS.3")},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> piped = c.piped, shown = c.options;
+    piped.push_back(c.file);
+    shown.push_back(c.file);
+    const ProcessResult pipe = RunViewer(piped);
+    ASSERT_EQ(pipe.exit_code, 0) << c.name;
+    TerminalOptions options;
+    options.raw = true;
+    const Pane pane = RunOnTmux(ViewBinary(), shown, options);
+    ASSERT_EQ(pane.failure, "") << c.name << pane.capture;
+    EXPECT_EQ(pane.exit_code, 0) << c.name;
+    EXPECT_EQ(Received(pane), pipe.out) << c.name;
+  }
+}
+
+// --ascii alone: 7 bits and no colour, on a terminal too. With --ansi: every
+// cell in the colours --ansi gives it, its glyph the 7-bit form.
+TEST(Terminal, SevenBitsPlainOrInTheColoursOfAnsi) {
+  const Pane plain = ShowOnTerminal({"--ascii", DataFile("UPLOADS.3")});
+  ASSERT_EQ(plain.exit_code, 0) << plain.capture;
+  EXPECT_EQ(plain.Row(3), "+-" + std::string(67, '=') + "-+");
+  EXPECT_EQ(plain.Row(4), "| ? [TETRIX21.ZIP] ? [ANSIVIEW.ARJ] ? [QMODEM45.ZIP] ? [DOOMWAD3.ZIP] |");
+  for (int row = 1; row <= 9; ++row)
+    EXPECT_TRUE(Shows(plain, row, 1, plain.Row(row), kDefaultColour, kDefaultColour));
+  EXPECT_TRUE(EndsInOwnColours(plain, 10));
+
+  const Pane ansi = ShowOnTerminal({"--ansi", DataFile("UPLOADS.3")});
+  const Pane coloured = ShowOnTerminal({"--ansi", "--ascii", DataFile("UPLOADS.3")});
+  ASSERT_EQ(coloured.exit_code, 0) << coloured.capture;
+  const std::vector<ViewRow> rows = LayOut(ReadFile(DataFile("UPLOADS.3")));
+  ASSERT_EQ(rows.size(), 9u);
+  for (size_t row = 0; row < rows.size(); ++row) {
+    std::string glyphs;
+    for (const ViewCell& cell : rows[row]) glyphs += AsciiGlyph(cell.byte);
+    EXPECT_EQ(coloured.Row(static_cast<int>(row) + 1), glyphs.substr(0, glyphs.find_last_not_of(' ') + 1));
+    for (int column = 1; column <= kTerminalColumns; ++column) {
+      const PaneCell& seven = coloured.At(column, static_cast<int>(row) + 1);
+      const PaneCell& utf8 = ansi.At(column, static_cast<int>(row) + 1);
+      EXPECT_TRUE(seven.foreground == utf8.foreground && seven.background == utf8.background)
+          << "row " << row + 1 << " column " << column;
+    }
+  }
+  EXPECT_TRUE(EndsInOwnColours(coloured, 10));
 }
 
 TEST(Terminal, AMissingFileIsNamedBetweenTheOthers) {

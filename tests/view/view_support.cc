@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <sstream>
 
 #ifndef UPLOADS_VIEW_BINARY
@@ -9,6 +11,19 @@
 #endif
 
 std::string DataFile(std::string_view name) { return std::string(UPLOADS_VIEW_DATA) + "/" + std::string(name); }
+
+std::vector<std::string> ListsOfTheTests() {
+  namespace fs = std::filesystem;
+  std::vector<std::string> lists;
+  for (const auto& entry : fs::directory_iterator(UPLOADS_VIEW_DATA)) lists.push_back(entry.path());
+  for (const auto& scenario : fs::directory_iterator(UPLOADS_SCENARIOS)) {
+    const fs::path expected = scenario.path() / "expected" / "lists";
+    if (!fs::is_directory(expected)) continue;
+    for (const auto& entry : fs::directory_iterator(expected)) lists.push_back(entry.path());
+  }
+  std::sort(lists.begin(), lists.end());
+  return lists;
+}
 
 std::string ViewBinary() {
   const char* env = std::getenv("UPLOADS_VIEW_BINARY");

@@ -14,6 +14,9 @@
 
 // A fixture of tests/view/data.
 std::string DataFile(std::string_view name);
+// Every list of the tests: the fixtures of tests/view/data and the lists
+// the utility writes in the scenarios (their expected lists), by name.
+std::vector<std::string> ListsOfTheTests();
 // The viewer under test: $UPLOADS_VIEW_BINARY, else the build's.
 std::string ViewBinary();
 
