@@ -1,0 +1,56 @@
+// The night as data for the board's web page: a JSON document of the run
+// and an Atom feed of the board's nights. Pure text, written here in
+// pieces that the run streams to its files as it lists each conference;
+// nothing here touches a file or the clock.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "list/sizes.h"
+
+// When a run was made, as the local clock told it.
+struct RunTime {
+  int year = 1970, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+  int offset_minutes = 0;  // east of UTC
+};
+// "2026-12-30T04:05:06+01:00", RFC 3339.
+std::string Rfc3339(const RunTime& time);
+// "2026-12-30", the night's date.
+std::string NightDate(const RunTime& time);
+
+// One upload of a conference, as the list shows it and as FILES.<n> gave it.
+struct NightUpload {
+  std::string_view shown;       // code page 437, as its cell shows it, without the blanks in front
+  std::string_view bare;        // the bare name's bytes as read
+  std::optional<int64_t> size;  // the size its SIZE.<n> line gave, if any
+};
+
+// --- JSON ---------------------------------------------------------------
+// The document, streamed: JsonHead, then for each conference with
+// uploads JsonConferenceHead, AppendJsonUpload for each upload in order,
+// JsonConferenceTail; then JsonTail. Valid UTF-8 whatever the bytes.
+std::string JsonHead(std::string_view board_name, const RunTime& time);
+std::string JsonConferenceHead(int32_t number, std::string_view list_name, bool first_conference);
+void AppendJsonUpload(std::string& out, const NightUpload& upload, bool first_upload);
+std::string JsonConferenceTail(uint64_t count, const SizeTotal& total);
+std::string JsonTail(uint64_t count, const SizeTotal& total);
+
+// --- Atom ---------------------------------------------------------------
+// One night's entry being made: the XHTML of its content, conference by
+// conference.
+struct AtomNight {
+  std::string content;  // XHTML, inside the entry's <div>
+};
+void AppendAtomConference(AtomNight& night, int32_t number, uint64_t count, const SizeTotal& total);
+void AppendAtomUpload(AtomNight& night, const NightUpload& upload);
+// The feed that the run writes: the board's nights, newest first, the
+// run's night in place of an entry of the same date, at most `keep`
+// nights, the others read back from `old_feed` (the feed this utility
+// wrote before, or empty). `link` may be empty.
+std::string AtomFeed(std::string_view board_name, std::string_view link, const RunTime& time, const AtomNight& night,
+                     std::string_view old_feed, size_t keep);
