@@ -371,7 +371,7 @@ std::optional<OldEntry> ReadEntry(std::string_view text) {
       !in.Take("</div></content>"))
     return std::nullopt;
   in.SkipBlanks();
-  if (!in.Take("</entry>") || !in.rest.empty()) return std::nullopt;
+  if (!in.Take("</entry>")) return std::nullopt;
   return entry;
 }
 
