@@ -474,13 +474,13 @@ void AppendAtomUpload(AtomNight& night, const NightUpload& upload) {
 std::string AtomFeed(std::string_view board_name, std::string_view link, const RunTime& time, const AtomNight& night,
                      std::string_view old_feed, size_t keep) {
   const std::string date = NightDate(time);
-  // The others: one entry a night, not tonight's, newest night first.
-  std::vector<OldEntry> others;
-  for (const OldEntry& entry : ReadEntries(old_feed)) {
-    const bool seen = std::any_of(others.begin(), others.end(), [&](const OldEntry& e) { return e.date == entry.date; });
-    if (entry.date != date && !seen) others.push_back(entry);
-  }
+  // The others: one entry a night, not tonight's, newest night first; of
+  // a night written twice, the first.
+  std::vector<OldEntry> others = ReadEntries(old_feed);
+  std::erase_if(others, [&](const OldEntry& e) { return e.date == date; });
   std::stable_sort(others.begin(), others.end(), [](const OldEntry& a, const OldEntry& b) { return a.date > b.date; });
+  const auto same_night = [](const OldEntry& a, const OldEntry& b) { return a.date == b.date; };
+  others.erase(std::unique(others.begin(), others.end(), same_night), others.end());
   if (others.size() > std::max<size_t>(keep, 1) - 1) others.resize(std::max<size_t>(keep, 1) - 1);
 
   std::string updated = Rfc3339(time);

@@ -121,9 +121,9 @@ TEST(NightParsers, FeedparserReadsTheFeedWellFormed) {
       << back.err;
   // The hostile names stand in the night's content as text, none as markup.
   const std::string contents = back.out.substr(line + 1);
-  for (const char* text : {"A&lt;B&gt;&amp;C.ZIP, 1.234 bytes", "]]&gt;.TXT", "\\u263a\\u2190\\u2302.BIN", "@X1FRED.ZIP",
-                           "CAF\\u0398.TXT", "\\u00c9T\\u00c9.TXT (\\u00e9t\\u00e9\\u263a\\u2302\\ufffd",
-                           "No new uploads."})
+  for (const char* text :
+       {"A&lt;B&gt;&amp;C.ZIP, 1.234 bytes", "]]&gt;.TXT", "\\u263a\\u2190\\u2302.BIN", "@X1FRED.ZIP", "CAF\\u0398.TXT",
+        "\\u00c9T\\u00c9.TXT (\\u00e9t\\u00e9\\u263a\\u2302\\ufffd", "No new uploads."})
     EXPECT_NE(contents.find(text), std::string::npos) << text << "\n" << contents;
   for (const char* markup : {"<B>", "<script", "]]>"}) EXPECT_EQ(contents.find(markup), std::string::npos) << markup;
 }

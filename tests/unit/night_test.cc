@@ -115,7 +115,8 @@ TEST(NightJson, IntegersAreNumbersWhileExactElseTheirDigitsAsAString) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(JsonTail(1, c.total), "\n  ],\n  \"count\": 1,\n  \"total\": " + c.json + "\n}\n");
-    EXPECT_EQ(JsonConferenceTail(1, c.total), "\n      ],\n      \"count\": 1,\n      \"total\": " + c.json + "\n    }");
+    EXPECT_EQ(JsonConferenceTail(1, c.total),
+              "\n      ],\n      \"count\": 1,\n      \"total\": " + c.json + "\n    }");
   }
   EXPECT_NE(JsonTail(~uint64_t{0}, {}).find("\"count\": \"18446744073709551615\""), std::string::npos);
 
@@ -246,8 +247,9 @@ TEST(NightFeed, ItsOwnFeedReadsBackAsItWas) {
   for (const std::string& name : kHostile) hostile.uploads.push_back({name, name, std::nullopt});
   const std::string link = "https://bbs.example/?a=1&b=2";
   std::string feed;
-  for (int day = 1; day <= 4; ++day) feed = AtomFeed(kBoard, link, Night(11, day), NightOf({hostile, {7, {}}}), feed, 30);
-  const std::string again = AtomFeed(kBoard, link, Night(11, 4), NightOf({hostile, {7, {}}}), feed, 30);
+  const AtomNight night = NightOf({hostile, {7, {}}});
+  for (int day = 1; day <= 4; ++day) feed = AtomFeed(kBoard, link, Night(11, day), night, feed, 30);
+  const std::string again = AtomFeed(kBoard, link, Night(11, 4), night, feed, 30);
   EXPECT_EQ(again, feed);
   EXPECT_EQ(EntryDates(again).size(), 4u);
 }
