@@ -57,6 +57,7 @@ void AppendCodePoint(std::string& out, uint32_t c) {
   out += static_cast<char>(0x80 | (c & 0x3F));
 }
 
+// C0, DEL and C1.
 bool IsControl(uint32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 // The characters XML cannot hold (or holds only as whitespace a reader may
 // fold); JSON escapes them, so that both outputs are clean alike.
@@ -95,28 +96,11 @@ void AppendJsonString(std::string& out, std::string_view bytes, bool utf8) {
 
 // A reader of JSON takes a number as a double: beyond 2^53 it would lose
 // digits, so such a value goes as a string of them.
-void AppendJsonInteger(std::string& out, const SizeTotal& value) {
+std::string JsonInteger(const SizeTotal& value) {
   constexpr uint64_t kExact = uint64_t{1} << 53;
   const bool exact = (value.high == 0 && value.low <= kExact) || (value.high == -1 && value.low >= 0 - kExact);
-  if (exact) {
-    out += PlainDigits(value);
-  } else {
-    out += '"';
-    out += PlainDigits(value);
-    out += '"';
-  }
-}
-
-std::string JsonCount(uint64_t count) {
-  std::string out;
-  AppendJsonInteger(out, SizeTotal{count, 0});
-  return out;
-}
-
-std::string JsonTotal(const SizeTotal& total) {
-  std::string out;
-  AppendJsonInteger(out, total);
-  return out;
+  const std::string digits = PlainDigits(value);
+  return exact ? digits : '"' + digits + '"';
 }
 
 // --- XML ------------------------------------------------------------------
@@ -258,6 +242,7 @@ std::string TagAuthority(std::string_view board_name) {
   return authority.empty() ? "bbs" : authority;
 }
 
+// An authority as TagAuthority makes one, or a DNS name.
 bool IsAuthority(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
@@ -276,6 +261,7 @@ void CloseList(AtomNight& night) {
   if (night.content.ends_with("</li>")) night.content += "</ul>";
 }
 
+// The feed's or an entry's link to the board's page.
 std::string LinkElement(std::string_view link) {
   if (link.empty()) return {};
   return "<link href=\"" + XmlText(link, ReadsAsUtf8(link)) + "\" rel=\"alternate\"/>";
@@ -389,6 +375,7 @@ std::vector<OldEntry> ReadEntries(std::string_view feed) {
   return entries;
 }
 
+// The run's own entry, laid out as ReadEntry reads it back.
 std::string EntryXml(std::string_view board_name, std::string_view link, const RunTime& time,
                      const AtomNight& night) {
   const std::string date = NightDate(time);
@@ -437,18 +424,19 @@ void AppendJsonUpload(std::string& out, const NightUpload& upload, bool first_up
   AppendJsonString(out, upload.bare, ReadsAsUtf8(upload.bare));
   out += ", \"size\": ";
   if (upload.size)
-    AppendJsonInteger(out, TotalOf(*upload.size));
+    out += JsonInteger(TotalOf(*upload.size));
   else
     out += "null";
   out += '}';
 }
 
 std::string JsonConferenceTail(uint64_t count, const SizeTotal& total) {
-  return "\n      ],\n      \"count\": " + JsonCount(count) + ",\n      \"total\": " + JsonTotal(total) + "\n    }";
+  return "\n      ],\n      \"count\": " + JsonInteger(SizeTotal{count, 0}) + ",\n      \"total\": " + JsonInteger(total) +
+         "\n    }";
 }
 
 std::string JsonTail(uint64_t count, const SizeTotal& total) {
-  return "\n  ],\n  \"count\": " + JsonCount(count) + ",\n  \"total\": " + JsonTotal(total) + "\n}\n";
+  return "\n  ],\n  \"count\": " + JsonInteger(SizeTotal{count, 0}) + ",\n  \"total\": " + JsonInteger(total) + "\n}\n";
 }
 
 void AppendAtomConference(AtomNight& night, int32_t number, uint64_t count, const SizeTotal& total) {
