@@ -101,10 +101,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string doc = JsonHead(board, time) + JsonConferenceHead(1, "UPLOADS.1", true);
   AtomNight night;
   AppendAtomConference(night, 1, uploads.size(), total);
+  // The feed names at most as many as a cap lets the lists show, and counts the rest.
+  const size_t most = 1 + control_byte(4) % 8;
   for (size_t i = 0; i < uploads.size(); ++i) {
     AppendJsonUpload(doc, uploads[i], i == 0);
-    AppendAtomUpload(night, uploads[i]);
+    if (i < most) AppendAtomUpload(night, uploads[i]);
   }
+  if (uploads.size() > most) AppendAtomLeftOut(night, uploads.size() - most);
   doc += JsonConferenceTail(uploads.size(), total) + JsonTail(uploads.size(), total);
   CheckJson(doc);
 

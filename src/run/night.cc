@@ -441,7 +441,7 @@ std::string JsonTail(uint64_t count, const SizeTotal& total) {
 
 void AppendAtomConference(AtomNight& night, int32_t number, uint64_t count, const SizeTotal& total) {
   CloseList(night);
-  night.content += "<h2>Conference " + std::to_string(number) + ": " + std::to_string(count) +
+  night.content += "<h2>Conference " + std::to_string(number) + ": " + FormatThousands(SizeTotal{count, 0}) +
                    (count == 1 ? " upload, " : " uploads, ") + Bytes(total) + "</h2>";
 }
 
@@ -457,6 +457,12 @@ void AppendAtomUpload(AtomNight& night, const NightUpload& upload) {
   }
   if (upload.size) night.content += ", " + Bytes(TotalOf(*upload.size));
   night.content += "</li>";
+}
+
+void AppendAtomLeftOut(AtomNight& night, uint64_t left_out) {
+  CloseList(night);
+  night.content += "<p>... and " + FormatThousands(SizeTotal{left_out, 0}) +
+                   (left_out == 1 ? " more file</p>" : " more files</p>");
 }
 
 std::string AtomFeed(std::string_view board_name, std::string_view link, const RunTime& time, const AtomNight& night,

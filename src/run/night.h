@@ -70,6 +70,9 @@ struct AtomNight {
 void AppendAtomConference(AtomNight& night, int32_t number, uint64_t count, const SizeTotal& total);
 // One upload of the conference last headed: its shown name and its size.
 void AppendAtomUpload(AtomNight& night, const NightUpload& upload);
+// The uploads of the conference last headed that a cap left out, counted
+// as the list counts them.
+void AppendAtomLeftOut(AtomNight& night, uint64_t left_out);
 // The feed that the run writes: the board's nights, newest first, the
 // run's night in place of an entry of the same date, at most `keep`
 // nights (the run's own at least), the others read back from `old_feed`

@@ -335,3 +335,28 @@ TEST(NightFeed, AnOldFeedNotOursOrCutOffKeepsWhatReads) {
 }
 
 }  // namespace
+
+namespace {
+
+// A conference the cap cut short counts the rest after its names, as the
+// list does, and its entry reads back whole the next night.
+TEST(NightFeed, ACappedConferenceCountsTheRestAndReadsBack) {
+  AtomNight night;
+  const NightUpload upload{"A.ZIP", "A.ZIP", 10};
+  AppendAtomConference(night, 3, 1236, TotalOf(12360));
+  AppendAtomUpload(night, upload);
+  AppendAtomLeftOut(night, 1235);
+  AppendAtomConference(night, 4, 2, TotalOf(20));
+  AppendAtomUpload(night, upload);
+  AppendAtomLeftOut(night, 1);
+  EXPECT_EQ(night.content,
+            "<h2>Conference 3: 1.236 uploads, 12.360 bytes</h2><ul><li>A.ZIP, 10 bytes</li></ul>"
+            "<p>... and 1.235 more files</p><h2>Conference 4: 2 uploads, 20 bytes</h2><ul><li>A.ZIP, 10 bytes</li></ul>"
+            "<p>... and 1 more file</p>");
+  const std::string first = AtomFeed(kBoard, "", Night(12, 1), night, "", 30);
+  const std::string next = RunOn(Night(12, 2), first);
+  EXPECT_EQ(EntryDates(next), (std::vector<std::string>{"2026-12-02", "2026-12-01"}));
+  EXPECT_NE(next.find("<p>... and 1.235 more files</p>"), std::string::npos);
+}
+
+}  // namespace
