@@ -39,6 +39,19 @@ def sick(user=0, dir=0, unnamed=0, writes=0, first=(0, 0), second=(0, 0), fault=
             (files_times - 1) >> 8, (files_times - 1) & 0xFF, (size_times - 1) >> 8, (size_times - 1) & 0xFF]
 
 
+# A feed of two nights as the night's code writes it, for the night target's old feed.
+NIGHT_FEED = (b'<?xml version="1.0" encoding="utf-8"?>\n<feed xmlns="http://www.w3.org/2005/Atom">\n'
+              b"  <title>BBS new uploads</title>\n  <id>tag:bbs,2026:uploads</id>\n"
+              b"  <updated>2026-12-03T04:05:06+01:00</updated>\n  <author><name>BBS</name></author>\n"
+              + b"".join(b"  <entry>\n    <id>tag:bbs,2026-12-0%d:night</id>\n"
+                         b"    <title>2026-12-0%d \xe2\x80\x94 BBS</title>\n"
+                         b"    <updated>2026-12-0%dT04:05:06+01:00</updated>\n"
+                         b'    <content type="xhtml"><div xmlns="http://www.w3.org/1999/xhtml">'
+                         b"<h2>Conference 1: 1 upload, 1 byte</h2><ul><li>A.ZIP, 1 byte</li></ul></div></content>\n"
+                         b"  </entry>\n" % (d, d, d) for d in (3, 2))
+              + b"</feed>\n")
+
+
 SEEDS = {
     "line_reader": [
         # byte 0 capacity, byte 1 filler (0x80, 0x40 ends it with LF, low bits
@@ -161,6 +174,16 @@ SEEDS = {
         bytes([1]) + b"ends in @X",
         bytes([63]) + b"\x1b[2J\x07\x00\x7f\xff@X0Etext\x1aafter the end @X1E<b>",
         bytes([3]) + b"@X00@XFF@Xff@X0e\r",
+    ],
+    "night": [
+        # control bytes (keep, day, hour, offset), board, link, old feed, then one name a part
+        SEP.join([bytes([30, 29, 4, 26]), b"The Harbour Light", b"", b"", b"GAME.ZIP", b"TOOL.ARJ"]),
+        SEP.join([bytes([3, 1, 23, 14]), b"Bad <Board> & \"Co\" \x01", b"https://bbs.example/?a=1&b=2", b"",
+                  b"<B>&AMP;]]>.ZIP", b"@X1Fred.zip", b"\x01\x1b[2J\x7f", b"caf\xe9.txt",
+                  b"\xc3\xa9\x01\xc2\x85\xef\xbf\xbe.txt", b"emoji\xf0\x9f\x98\x80.zip"]),
+        SEP.join([bytes([30, 5, 4, 26]), b"BBS", b"", NIGHT_FEED]),
+        SEP.join([bytes([0, 5, 4, 26]), b"BBS", b"", NIGHT_FEED.replace(b"A.ZIP", b"<script>")]),
+        SEP.join([bytes([2]), b"", b"", b"<feed><entry><id>tag:x,2026-12-01:night</id></entry><entry>"]),
     ],
 }
 

@@ -75,11 +75,11 @@ void CheckStage(const Config& config, const std::vector<std::string>& cells, boo
   FUZZ_CHECK(platform::ChangeDir(disk, fuzz::kMemRoot) == platform::kOk);
   TextReader files;
   FUZZ_CHECK(OpenInputReader(disk, "FILES.3", files) == platform::kOk);
-  uint64_t entries = 0;
+  ListCount counted;
   platform::FileHandle list;
-  FUZZ_CHECK(!WriteUploadList(disk, config, "3", files, entries, list).has_value());
-  FUZZ_CHECK(entries == cells.size());
-  if (entries == 0) return;
+  FUZZ_CHECK(!WriteUploadList(disk, config, "3", UINT64_MAX, files, counted, list).has_value());
+  FUZZ_CHECK(counted.entries == cells.size());
+  if (counted.entries == 0) return;
   FUZZ_CHECK(platform::PlaceReplacement(list) == platform::kOk);
   static const std::string path = std::string(fuzz::kMemRoot) + "/UPLOADS.3";
   const std::string written(fuzz::MemFile(path).value_or(""));

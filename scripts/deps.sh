@@ -26,6 +26,7 @@ test=(
   systemd                    # systemd-analyze verify on the units
   unzip                      # the Windows zip's contents
   chromium fonts-dejavu-core python3   # the viewer's page in a browser, its screenshot read back
+  python3-feedparser         # the night's Atom feed read by a real feed parser
   file                       # the kind of the Windows executable
 )
 bench=("${example[@]}" gcc hyperfine time valgrind)

@@ -41,6 +41,41 @@ std::string TotalLine(const Config& c, std::string_view size_text) {
   return line;
 }
 
+std::string TextRow(const Config& c, std::string_view text, size_t visible) {
+  constexpr size_t kRoom = kBoxColumns - kRowStartColumns - kRowEndColumns;
+  std::string row = RowStart(c);
+  row += text;
+  if (visible < kRoom) row.append(kRoom - visible, ' ');
+  row += RowEnd(c);
+  row += kLineEnd;
+  return row;
+}
+
+namespace {
+
+// "1 file", "1.234 files".
+std::string Files(uint64_t count) {
+  return FormatThousands(SizeTotal{count, 0}) + (count == 1 ? " file" : " files");
+}
+
+}  // namespace
+
+std::string LeftOutRow(const Config& c, uint64_t left_out) {
+  const std::string count = FormatThousands(SizeTotal{left_out, 0});
+  const std::string more = left_out == 1 ? " more file" : " more files";
+  return TextRow(c, c.Klor2 + "... and " + c.Klor3 + count + c.Klor2 + more, 8 + count.size() + more.size());
+}
+
+std::string HeadingRow(const Config& c, std::string_view conference_text, uint64_t uploads, const SizeTotal& total) {
+  const std::string name = "Conference " + std::string(conference_text);
+  const std::string counted = Files(uploads) + ", " + FormatThousands(total) + (total == SizeTotal{1, 0} ? " byte" : " bytes");
+  return TextRow(c, c.Klor3 + name + c.Klor4 + " \xC4 " + c.Klor2 + counted, name.size() + 3 + counted.size());
+}
+
+std::string BoardTotalLine(const Config& c, const SizeTotal& total, uint64_t uploads) {
+  return TotalLine(c, SizeText(total)) + " in " + c.Klor3 + Files(uploads);
+}
+
 namespace {
 
 FramePiece MakePiece(const std::string& text) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "list/records.h"
+#include "list/sizes.h"
 #include "screen/colour_codes.h"
 #include "settings/config.h"
 
@@ -53,6 +54,18 @@ std::string RowStart(const Config& config);
 std::string CellSeparator(const Config& config);
 std::string RowEnd(const Config& config);
 std::string TotalLine(const Config& config, std::string_view size_text);
+// A row of the box that holds a text of its own, left-aligned in the row:
+// `text` with its colour codes, `visible` the columns it takes.
+std::string TextRow(const Config& config, std::string_view text, size_t visible);
+// The row that ends a list of which names were left out: "... and 1.234
+// more files", with its line end.
+std::string LeftOutRow(const Config& config, uint64_t left_out);
+// The heading row of a conference in the combined file: its number, its
+// uploads and their bytes, with its line end.
+std::string HeadingRow(const Config& config, std::string_view conference_text, uint64_t uploads,
+                       const SizeTotal& total);
+// The total line of the combined file: the board's bytes and its uploads.
+std::string BoardTotalLine(const Config& config, const SizeTotal& total, uint64_t uploads);
 
 // A piece of a cell's frame. One of up to 32 bytes is held in place, zeros
 // after it, so that one copy of 32 bytes writes it whatever its length.

@@ -129,7 +129,7 @@ void ReadLongName(TextReader& reader, NameScratch& scratch, UploadName& upload) 
 
 bool ReadUploadName(TextReader& reader, NameScratch& scratch, UploadName& upload) {
   // At the end this reads one empty line more, which is no upload either.
-  for (;;) {
+  for (;; ++scratch.lines) {
     const std::string_view window = Window(reader);
     const char* const start = window.data();
     const char* const end = start + window.size();
@@ -143,7 +143,10 @@ bool ReadUploadName(TextReader& reader, NameScratch& scratch, UploadName& upload
       ReadLongName(reader, scratch, upload);
       if (ReadError(reader) != platform::kOk) return false;
     }
-    if (IsUpload(upload.bytes)) return true;
+    if (IsUpload(upload.bytes)) {
+      ++scratch.lines;
+      return true;
+    }
     if (AtEnd(reader)) return false;
   }
 }

@@ -120,6 +120,7 @@ struct UploadName {
 struct NameScratch {
   std::string head;
   std::string tail;
+  uint64_t lines = 0;  // the lines ReadUploadName took, uploads or not
 };
 // Reads lines up to the next upload and gives its bare name; false when the
 // file, or a read failure (ReadError), ends first. A line longer than the

@@ -1,5 +1,6 @@
 #include "list/sizes.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -179,6 +180,28 @@ size_t SumPlainSizes(std::string_view window, SizeTotal& total) {
   // The line end behind the last number taken, if any was.
   if (p != begin && p < end && (*p == '\n' || *p == '\r')) p += *p == '\r' && p + 1 < end && p[1] == '\n' ? 2 : 1;
   return static_cast<size_t>(p - begin);
+}
+
+std::optional<int64_t> ReadSizeLine(TextReader& r) {
+  if (AtEnd(r)) return std::nullopt;
+  for (int c = Peek(r); c == ' ' || c == '\t'; c = Peek(r)) Take(r);
+  // The word is fed to the scan piece by piece: a line of any length costs
+  // no memory.
+  NumberScan scan;
+  bool word = true;
+  bool any = false;
+  for (;;) {
+    const LinePiece piece = ReadLinePiece(r);
+    if (word) {
+      const size_t end = std::min(piece.bytes.find(' '), piece.bytes.find('\t'));
+      Feed(scan, piece.bytes.substr(0, end));
+      any |= end != 0 && !piece.bytes.empty();
+      word = end == std::string_view::npos;
+    }
+    if (piece.last) break;
+  }
+  if (!any) return std::nullopt;
+  return ScannedValue(scan, INT64_MIN, INT64_MAX);
 }
 
 Outcome ReadSizeTotal(platform::Disk& disk, std::string_view name, SizeTotal& total) {

@@ -2,11 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/platform.h"
 #include "util/ending.h"
+#include "util/textio.h"
 
 // A sum of 64-bit sizes that never wraps: a 128-bit two's-complement value,
 // high * 2^64 + low. A file would need 2^63 lines to fill it.
@@ -22,6 +24,12 @@ inline void Add(SizeTotal& total, int64_t value) {
   total.low += bits;
   // The carry out of the low word, and the sign of the value spread over the high one.
   total.high += static_cast<int64_t>(total.low < bits) - static_cast<int64_t>(value < 0);
+}
+
+// Adds one total to another.
+inline void Add(SizeTotal& total, const SizeTotal& more) {
+  total.low += more.low;
+  total.high += more.high + static_cast<int64_t>(total.low < more.low);
 }
 
 // A total of one value.
@@ -44,6 +52,11 @@ inline SizeTotal TotalOf(int64_t value) {
 // every such line that stands whole in the window, up to the first line of
 // another kind, which is left to the general reading.
 size_t SumPlainSizes(std::string_view window, SizeTotal& total);
+
+// The size a line of SIZE.<n> gives: its first word as a number, blanks and
+// tabs in front passed over; empty where the word is no number, the line is
+// empty or the file has ended. Takes the line and its line end.
+std::optional<int64_t> ReadSizeLine(TextReader& reader);
 
 // The decimal digits in groups of three, joined by "."; the sign in front.
 std::string FormatThousands(const SizeTotal& value);

@@ -24,6 +24,7 @@ struct RunState {
   const CellFrame* cells;    // the frame's places
   const CellFrame* cell;     // the place of the next cell
   uint64_t placed = 0;
+  uint64_t most = 0;         // the cells to place at the most
   bool out_of_reach = false; // the walk stopped where too little of the input was left to look at
 };
 
@@ -62,7 +63,7 @@ const char* WalkPlainLines(const char* line, const char* end, const char* readab
     const char* next = stop + 2;
     if (two != ('\r' | '\n' << 8)) next = *stop == '\n' || (*stop == '\r' && stop + 1 != end) ? stop + 1 : nullptr;
     if (next == nullptr || name_start == line || length - 1 >= kNameWidth ||
-        static_cast<unsigned char>(stop[-1]) <= 0x20 || s.out > s.out_limit) {
+        static_cast<unsigned char>(stop[-1]) <= 0x20 || s.out > s.out_limit || s.placed == s.most) {
       s.out_of_reach = false;
       return stop_at(line);
     }
@@ -86,11 +87,13 @@ const char* WalkPlainLines(const char* line, const char* end, const char* readab
 
 }  // namespace
 
-CellRun PutCellRun(std::string_view input, std::span<char> output, const BoxFrame& frame, size_t column) {
+CellRun PutCellRun(std::string_view input, std::span<char> output, const BoxFrame& frame, size_t column,
+                   uint64_t most) {
   if (!frame.short_pieces || output.size() < frame.widest || input.empty()) return {0, 0, 0, column};
   const char* const begin = input.data();
   const char* const end = begin + input.size();
   RunState s{output.data(), output.data() + (output.size() - frame.widest), frame.cells, frame.cells + column};
+  s.most = most;
   const char* line = WalkPlainLines(begin, end, end, s);
   // The last lines from a copy with zeros behind it, which are neither a
   // stop nor a separator: the same rule, read within bounds.
@@ -143,9 +146,46 @@ void PlaceCell(TextWriter& writer, const BoxFrame& frame, size_t& column, const 
 
 }  // namespace
 
-Outcome WriteUploadList(platform::Disk& disk, const Config& config, std::string_view conference_text,
-                        TextReader& files, uint64_t& entries, platform::FileHandle& list) {
-  entries = 0;
+namespace {
+
+// The uploads of `files` from `name` on, which is read already: each counted,
+// and placed in the box's rows of `writer` while fewer than `most` are; then
+// the rest of the last row, and the row that counts the names left out.
+Outcome WriteBoxRows(TextReader& files, NameScratch& scratch, UploadName& name, const Config& config,
+                     const BoxFrame& frame, uint64_t most, TextWriter& writer, uint64_t& uploads) {
+  ShownName shown;
+  size_t column = 0;  // the places used of the open row
+  uint64_t listed = 0;
+  do {
+    if (listed == most) {
+      ++uploads;
+      continue;
+    }
+    PlaceCell(writer, frame, column, name, shown);
+    ++listed;
+    // What follows whole in the window goes straight into the writer's room.
+    while (listed < most) {
+      const CellRun run = PutCellRun(Window(files), Room(writer, frame.widest), frame, column, most - listed);
+      Consume(files, run.consumed);
+      Commit(writer, run.written);
+      if (run.placed == 0) break;
+      listed += run.placed;
+      column = run.column;
+    }
+    if (WriteError(writer) != platform::kOk) return RuntimeError(WriteError(writer), site::kListWrite);
+  } while (ReadUploadName(files, scratch, name));
+  if (ReadError(files) != platform::kOk) return RuntimeError(ReadError(files), site::kFilesRead);
+  uploads += listed;
+  if (column != 0) Put(writer, frame.fills[column]);
+  if (uploads > listed) Put(writer, LeftOutRow(config, uploads - listed));
+  return std::nullopt;
+}
+
+}  // namespace
+
+Outcome WriteUploadList(platform::Disk& disk, const Config& config, std::string_view conference_text, uint64_t most,
+                        TextReader& files, ListCount& counted, platform::FileHandle& list) {
+  counted = {};
   NameScratch scratch;
   UploadName name;
   const bool any = ReadUploadName(files, scratch, name);
@@ -160,36 +200,70 @@ Outcome WriteUploadList(platform::Disk& disk, const Config& config, std::string_
   Put(writer, TopRule(config, kTopLeft, kTopRight));
   Put(writer, kLineEnd);
   const BoxFrame frame = FrameBox(config);
-  ShownName shown;
-  size_t column = 0;  // the places used of the open row
-  uint64_t listed = 0;
-  do {
-    PlaceCell(writer, frame, column, name, shown);
-    ++listed;
-    // What follows whole in the window goes straight into the writer's room.
-    for (;;) {
-      const CellRun run = PutCellRun(Window(files), Room(writer, frame.widest), frame, column);
-      Consume(files, run.consumed);
-      Commit(writer, run.written);
-      if (run.placed == 0) break;
-      listed += run.placed;
-      column = run.column;
-    }
-    if (WriteError(writer) != platform::kOk) return RuntimeError(WriteError(writer), site::kListWrite);
-  } while (ReadUploadName(files, scratch, name));
-  if (ReadError(files) != platform::kOk) return RuntimeError(ReadError(files), site::kFilesRead);
+  uint64_t uploads = 0;
+  if (auto end = WriteBoxRows(files, scratch, name, config, frame, most, writer, uploads)) return end;
   (void)CloseReader(files);  // an input: its close changes nothing
-  entries = listed;
+  counted.entries = uploads;
 
-  SizeTotal total;
-  if (auto end = ReadSizeTotal(disk, SizeName(conference_text), total)) return end;
-  if (column != 0) Put(writer, frame.fills[column]);
+  if (auto end = ReadSizeTotal(disk, SizeName(conference_text), counted.total)) return end;
   Put(writer, CreditRule(config, kBottomLeft, kBottomRight));
   Put(writer, kLineEnd);
   Put(writer, kLineEnd);
-  Put(writer, TotalLine(config, SizeText(total)));
+  Put(writer, TotalLine(config, SizeText(counted.total)));
   Put(writer, kLineEnd);
   return SealList(writer, list);
+}
+
+Outcome WriteCombinedSection(platform::Disk& disk, const Config& config, std::string_view conference_text,
+                             uint64_t most, const ListCount& counted, TextWriter& combined) {
+  TextReader files;
+  const platform::DosError err = OpenInputReader(disk, FilesName(conference_text), files);
+  if (err == platform::kFileNotFound) return std::nullopt;
+  if (err != platform::kOk) return RuntimeError(err, site::kFilesOpen);
+  NameScratch scratch;
+  UploadName name;
+  const bool any = ReadUploadName(files, scratch, name);
+  if (ReadError(files) != platform::kOk) return RuntimeError(ReadError(files), site::kFilesRead);
+  if (any) {
+    Put(combined, HeadingRow(config, conference_text, counted.entries, counted.total));
+    uint64_t uploads = 0;
+    if (auto end = WriteBoxRows(files, scratch, name, config, FrameBox(config), most, combined, uploads)) return end;
+  }
+  (void)CloseReader(files);  // an input: its close changes nothing
+  return std::nullopt;
+}
+
+Outcome ReadNightUploads(platform::Disk& disk, std::string_view conference_text,
+                         const std::function<void(const UploadData&)>& take) {
+  TextReader files, sizes;
+  platform::DosError err = OpenInputReader(disk, FilesName(conference_text), files);
+  if (err == platform::kFileNotFound) return std::nullopt;
+  if (err != platform::kOk) return RuntimeError(err, site::kFilesOpen);
+  err = OpenInputReader(disk, SizeName(conference_text), sizes);
+  if (err != platform::kOk && err != platform::kFileNotFound) return RuntimeError(err, site::kSizesOpen);
+  const bool have_sizes = err == platform::kOk;
+  NameScratch scratch;
+  UploadName name;
+  ShownName shown;
+  uint64_t size_line = 0;  // the line of SIZE.<n> read next
+  while (ReadUploadName(files, scratch, name)) {
+    const uint64_t line = scratch.lines - 1;  // the upload's own line
+    std::optional<int64_t> size;
+    if (have_sizes) {
+      for (; size_line < line && !AtEnd(sizes); ++size_line) SkipLine(sizes);
+      if (size_line == line) {
+        size = ReadSizeLine(sizes);
+        ++size_line;
+      }
+    }
+    ShowName(name.bytes, name.tail, shown);
+    take({shown.text, name.bytes, size});
+  }
+  if (ReadError(files) != platform::kOk) return RuntimeError(ReadError(files), site::kFilesRead);
+  if (have_sizes && ReadError(sizes) != platform::kOk) return RuntimeError(ReadError(sizes), site::kSizesRead);
+  (void)CloseReader(files);  // inputs: their closes change nothing
+  if (have_sizes) (void)CloseReader(sizes);
+  return std::nullopt;
 }
 
 Outcome WriteEmptyDayList(platform::Disk& disk, const Config& config, std::string_view conference_text,
@@ -210,14 +284,14 @@ Outcome WriteEmptyDayList(platform::Disk& disk, const Config& config, std::strin
 }
 
 Outcome WriteConferenceList(platform::Disk& disk, const Config& config, std::string_view conference_text,
-                            uint64_t& entries, platform::FileHandle& list) {
-  entries = 0;
+                            uint64_t most, ListCount& counted, platform::FileHandle& list) {
+  counted = {};
   TextReader files;
   const platform::DosError err = OpenInputReader(disk, FilesName(conference_text), files);
   if (err != platform::kOk && err != platform::kFileNotFound) return RuntimeError(err, site::kFilesOpen);
   if (err == platform::kOk) {
-    if (auto end = WriteUploadList(disk, config, conference_text, files, entries, list)) return end;
-    if (entries > 0) return std::nullopt;
+    if (auto end = WriteUploadList(disk, config, conference_text, most, files, counted, list)) return end;
+    if (counted.entries > 0) return std::nullopt;
   }
   return WriteEmptyDayList(disk, config, conference_text, list);
 }

@@ -1,5 +1,6 @@
 #include "platform/replacement.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -20,14 +21,18 @@ struct Leftovers {
 // temporaries first, then the lock file, so that a sweep cut short leaves
 // the lock for the next one to judge. The listing alone never condemns a
 // temporary: its writer's lock is looked at by name, since a lock made while
-// the directory was listed may be missing from the listing.
-void Sweep(Directory& dir, std::string_view leaf) {
+// the directory was listed may be missing from the listing. With
+// `only_leaf`, the lists' temporaries are another sweep's and stay.
+void Sweep(Directory& dir, std::string_view leaf, bool only_leaf) {
   std::vector<std::string> names;
   if (ListNames(dir, names) != kOk) return;
   std::map<std::string, Leftovers, std::less<>> writers;
   for (std::string& name : names) {
     const temporary::Reading reading = temporary::Read(name, leaf);
     if (reading.kind == temporary::Kind::kOther) continue;
+    if (only_leaf && reading.kind == temporary::Kind::kTemporary &&
+        temporary::Read(name, {}).kind == temporary::Kind::kTemporary)
+      continue;
     Leftovers& of = writers[std::string(reading.identity)];
     if (reading.kind == temporary::Kind::kLock) {
       of.lock = std::move(name);
@@ -41,6 +46,12 @@ void Sweep(Directory& dir, std::string_view leaf) {
     if (ProbeLock(dir, lock, stale) == LockState::kHeld) continue;
     for (const std::string& name : of.temporaries) EraseName(dir, name);
   }
+}
+
+// Whether a temporary of `leaf` reads as a list's, which the first sweep of
+// a place takes whatever the leaf.
+bool IsListLeaf(std::string_view leaf) {
+  return temporary::Read(temporary::Name(leaf, temporary::Identity(0, 0), 0), {}).kind == temporary::Kind::kTemporary;
 }
 
 // Takes a lock file of a fresh identity in the place.
@@ -81,9 +92,17 @@ Share& Share::operator=(Share&& other) noexcept {
 }
 
 DosError Join(std::shared_ptr<Place> place, std::string_view leaf, Share& share) {
+  // A temporary names its leaf as spelt, so the leaves are told apart as spelt.
+  const auto swept_leaf = [&place, leaf] {
+    return std::find(place->swept_leaves.begin(), place->swept_leaves.end(), leaf) != place->swept_leaves.end();
+  };
   if (!place->swept) {
-    Sweep(*place->dir, leaf);
+    Sweep(*place->dir, leaf, false);
     place->swept = true;
+    if (!IsListLeaf(leaf)) place->swept_leaves.emplace_back(leaf);
+  } else if (!IsListLeaf(leaf) && !swept_leaf()) {
+    Sweep(*place->dir, leaf, true);
+    place->swept_leaves.emplace_back(leaf);
   }
   if (place->live == 0) {
     if (const DosError err = TakeOwnLock(*place); err != kOk) return err;

@@ -3,7 +3,8 @@
 // temporaries in a directory it holds a lock file there, from before its
 // first temporary until its last is placed or gone; the first replacement
 // of a run in a directory sweeps it once, erasing the temporaries (and lock
-// files) of writers whose lock is gone or can be taken. The system lets a
+// files) of writers whose lock is gone or can be taken; the first of any
+// other file than a list sweeps that file's temporaries once more. The system lets a
 // lock go when its process ends, however it ends, so a reboot, a process id
 // used again or another user's process never keeps a leftover. Each half
 // gives the primitives below over a directory as it holds one; the loop of
@@ -66,6 +67,7 @@ struct Place {
   std::string key;         // the directory, as its half tells directories apart
   DirectoryHandle dir;     // the directory itself
   bool swept = false;      // the leftovers have gone from it, once for this disk
+  std::vector<std::string> swept_leaves;  // files other than lists whose leftovers have gone
   std::string identity;    // this process's identity in it, while it holds its lock
   LockHandle lock;         // held while `live` is above 0
   size_t live = 0;         // replacements made in it and neither placed nor gone
@@ -94,7 +96,8 @@ class Share {
 };
 
 // Joins a replacement of `leaf` to its place: the sweep, when the place has
-// not been swept; the lock, when no other share holds it yet.
+// not been swept, or its temporaries have not been; the lock, when no other
+// share holds it yet.
 DosError Join(std::shared_ptr<Place> place, std::string_view leaf, Share& share);
 
 // How many fresh names a step tries before it gives up with 5.

@@ -7,6 +7,8 @@
 #include "list/conference_files.h"
 #include "list/upload_list.h"
 #include "run/conferences.h"
+#include "run/options.h"
+#include "run/outputs.h"
 #include "run/status.h"
 #include "settings/board.h"
 #include "settings/config.h"
@@ -62,33 +64,44 @@ std::optional<std::string> CommandLineInfo(const std::vector<std::string>& args)
   if (args[0] == "--version") return std::string("uploads " UPLOADS_VERSION "\n");
   if (args[0] != "--help" && args[0] != "-h" && args[0] != "/?") return std::nullopt;
   return std::string(
-      "usage: uploads CONFIGFILE CONFERENCE\n"
+      "usage: uploads [OPTION...] CONFIGFILE CONFERENCE\n"
       "       uploads --help | --version\n"
-      "\n"
       "Writes UPLOADS.<n>, the board's display file of today's uploads, for each\n"
       "conference n asked for, into the list directory that CONFIGFILE names, from\n"
       "FILES.<n> and SIZE.<n>, and erases the old lists of the other conferences.\n"
-      "\n"
-      "  CONFIGFILE   the configuration file: the list directory, five colour codes,\n"
-      "               the board's name, the no-uploads text and PCBOARD.DAT's directory\n"
-      "  CONFERENCE   one conference number from 0 to the board's highest, such as 3;\n"
-      "               a list of numbers and ranges, such as 0,3,7 or 3-5 or 0-2,9;\n"
-      "               or ALL, every conference that has a FILES.<n>\n"
-      "\n"
-      "Exit codes: 0 the list was written; 1 not two arguments, no configuration file,\n"
-      "a list directory that cannot be entered or values missing; 2 an invalid\n"
-      "conference; 2, 3, 4, 5, 100, 101 a file step failed (the run-time error line on\n"
-      "standard output); 203 memory ran out.\n"
+      "  CONFIGFILE       the configuration file: the list directory, five colour\n"
+      "                   codes, the board's name, the no-uploads text and the\n"
+      "                   directory of PCBOARD.DAT\n"
+      "  CONFERENCE       a conference number from 0 to the board's highest, such as 3;\n"
+      "                   numbers and ranges, such as 0,3,7 or 3-5 or 0-2,9; or ALL\n"
+      "Options, each FILE written whole or not at all, as the lists are:\n"
+      "  --combined FILE  one display file of the whole run, conference by conference\n"
+      "  --max N          at most N names in each list, then the count of the others\n"
+      "  --json FILE      the night as a JSON document\n"
+      "  --atom FILE      the board's nights as an Atom feed, this night's entry added\n"
+      "  --atom-keep N    the nights the feed keeps (30)\n"
+      "  --link URL       the link of the feed and its entries\n"
+      "  --at TIME        the run's time for the JSON and the feed, RFC 3339\n"
+      "Exit codes: 0 the list was written; 1 not two arguments, an invalid option, no\n"
+      "configuration file, a list directory that cannot be entered or values missing;\n"
+      "2 an invalid conference; 2, 3, 4, 5, 100, 101 a file step failed (the run-time\n"
+      "error line on standard output); 203 memory ran out.\n"
       "See uploads(1).\n");
 }
 
 namespace {
 
-Ending RunStages(const std::vector<std::string>& args, Console& console) {
+Ending RunStages(const std::vector<std::string>& words, Console& console) {
   Screen& s = console.screen;
   ShowStart(s);
   Present(console);
 
+  const CommandLine line = ParseCommandLine(words);
+  if (!line.error.empty()) {
+    ShowOptionError(s, line.error);
+    return ExitWith(1);
+  }
+  const std::vector<std::string>& args = line.arguments;
   if (args.size() != 2) {
     ShowArgumentError(s, args.size());
     return ExitWith(1);
@@ -106,29 +119,37 @@ Ending RunStages(const std::vector<std::string>& args, Console& console) {
   ShowProcessing(s, board.HighConference);
   Present(console);
 
-  // Every new list is whole under a name of its own before any old list goes.
-  // The lists grow with what is written, never with what is asked for.
+  // Every new list and every other file of the run is whole under a name of
+  // its own before any old list goes. The lists grow with what is written,
+  // never with what is asked for.
+  RunOutputs outputs;
+  if (auto end = StartOutputs(disk, config, line.options, outputs)) return *end;
+  const uint64_t most = line.options.most.value_or(UINT64_MAX);
   const uint64_t count = ConferenceCount(conferences);
   std::vector<platform::FileHandle> lists;
   uint64_t uploads = 0;
   int32_t conference = 0;
   for (ConferenceWalk walk; NextConference(conferences, walk, conference);) {
     const std::string conference_text = ConferenceText(conference);
-    uint64_t entries = 0;
+    ListCount counted;
     platform::FileHandle list;
-    if (auto end = WriteConferenceList(disk, config, conference_text, entries, list)) return *end;
+    if (auto end = WriteConferenceList(disk, config, conference_text, most, counted, list)) return *end;
     lists.push_back(std::move(list));
-    uploads += entries;
+    if (auto end = AddConference(disk, config, conference_text, conference, counted, outputs)) return *end;
+    uploads += counted.entries;
     if (count > 1) {
-      ShowConferenceDone(s, entries, conference_text, RowRest::kCleared);
+      ShowConferenceDone(s, counted.entries, conference_text, RowRest::kCleared);
       Present(console);
     }
   }
+  if (auto end = SealOutputs(disk, config, outputs)) return *end;
   OldLists own_lists;
-  if (auto end = SweepOldLists(disk, board.HighConference, conferences, own_lists)) return *end;
+  if (auto end = SweepOldLists(disk, board.HighConference, conferences, own_lists, SparedNames(line.options)))
+    return *end;
   size_t placed = 0;
   for (ConferenceWalk walk; NextConference(conferences, walk, conference);)
     if (auto end = PlaceNewList(disk, conference, lists[placed++], own_lists)) return *end;
+  if (auto end = PlaceOutputs(outputs)) return *end;
   if (count == 1) {
     ShowConferenceDone(s, uploads, ConferenceText(conferences.ranges.front().first), RowRest::kKept);
   } else {

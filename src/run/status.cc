@@ -48,6 +48,17 @@ void ShowArgumentError(Screen& s, size_t count) {
   SetColour(s, kWhite);
 }
 
+void ShowOptionError(Screen& s, std::string_view option) {
+  SetColour(s, kLightRed);
+  LineEnd(s);
+  WriteText(s, "INVALID OPTION ");
+  WriteText(s, option.substr(0, 60));
+  LineEnd(s);
+  WriteText(s, kUsageLine);
+  LineEnd(s);
+  SetColour(s, kWhite);
+}
+
 void ShowNoConfig(Screen& s) {
   ClearScreen(s);
   SetColour(s, kWhite);

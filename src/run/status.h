@@ -17,6 +17,8 @@ void ShowStart(Screen& screen);
 // Not two arguments: the message (none, too few, too many) and the usage
 // line on rows 4 and 5.
 void ShowArgumentError(Screen& screen, size_t count);
+// The option that is wrong, and the usage line.
+void ShowOptionError(Screen& screen, std::string_view option);
 // The no-configuration screen.
 void ShowNoConfig(Screen& screen);
 // The directory message on row 4: `Path` could not be entered.

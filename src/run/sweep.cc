@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "list/conference_files.h"
+#include "platform/dos_names.h"
 
 namespace {
 // What an old list's erase takes away: a file the attribute lets go, or a link to nothing.
@@ -26,7 +27,7 @@ Outcome DeleteIfExists(platform::Disk& disk, std::string_view name) {
 }
 
 Outcome SweepOldLists(platform::Disk& disk, int32_t high_conference, const ConferenceSelection& kept,
-                      OldLists& kept_lists) {
+                      OldLists& kept_lists, const std::vector<std::string>& spared) {
   kept_lists.clear();
   if (high_conference < 0) return std::nullopt;
   std::vector<std::string> names;
@@ -38,6 +39,10 @@ Outcome SweepOldLists(platform::Disk& disk, int32_t high_conference, const Confe
   for (std::string& name : names) {
     int64_t number = 0;
     if (!NumberedName(name, kListStem, number) || number > high_conference) continue;
+    // A file of the run's own options is no old list, whatever its name.
+    if (std::any_of(spared.begin(), spared.end(),
+                    [&name](const std::string& own) { return platform::dos::SameIgnoringCase(own, name); }))
+      continue;
     const bool keep = Selected(kept, number);
     (keep ? kept_lists : lists).emplace_back(number, std::move(name));
   }

@@ -28,8 +28,9 @@ using OldLists = std::vector<std::pair<int64_t, std::string>>;
 // lists are left in `kept_lists`. A read-only list of a kept conference, or
 // any list the directory would not let go, ends the run with 5 before
 // anything is erased.
+// Names in `spared` (the run's own other files) are never swept.
 [[nodiscard]] Outcome SweepOldLists(platform::Disk& disk, int32_t high_conference, const ConferenceSelection& kept,
-                                    OldLists& kept_lists);
+                                    OldLists& kept_lists, const std::vector<std::string>& spared = {});
 
 // Puts a conference's sealed new list in place of the old list of exactly its
 // name in one step, then erases the other spellings of that name among

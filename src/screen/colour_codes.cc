@@ -19,6 +19,18 @@ bool MayActAsCode(std::string_view text) {
   return text.size() >= kLength && text[0] == kStart && AsciiUpper(text[1]) == 'X' && HexPair(text);
 }
 
+std::string WithoutCodes(std::string_view text) {
+  std::string visible;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (AttributeAt(text.substr(i)) >= 0) {
+      i += kLength - 1;
+    } else {
+      visible += text[i];
+    }
+  }
+  return visible;
+}
+
 std::string StripCodes(std::string_view text) {
   std::string copy(text);
   const size_t length = copy.size();

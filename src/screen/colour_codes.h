@@ -25,6 +25,9 @@ int AttributeAt(std::string_view text);
 // or "@x" and two hexadecimal digits. Names of uploads are disarmed by this
 // wider rule, so that no board acts on them.
 bool MayActAsCode(std::string_view text);
+// A text less the codes the board acts on ("@X" and two hexadecimal
+// digits), every other byte kept: what a caller reads of it.
+std::string WithoutCodes(std::string_view text);
 // A text less its codes as the list counts them: every "@" takes itself and
 // the next three characters out, whatever they are; the scan never looks
 // again at a position it has passed, so a code right behind a removed one

@@ -19,7 +19,7 @@ TEST(HelpOnTerminal, TheUsageIsPrintedAndNoScreenIsDrawn) {
     EXPECT_EQ(screen.exit_code, 0);
     const std::string first = screen.Row(1);
     if (std::string(ask) == "--help") {
-      EXPECT_EQ(first, "usage: uploads CONFIGFILE CONFERENCE") << screen.capture;
+      EXPECT_EQ(first, "usage: uploads [OPTION...] CONFIGFILE CONFERENCE") << screen.capture;
     } else {
       EXPECT_EQ(first.rfind("uploads ", 0), 0u) << screen.capture;
     }

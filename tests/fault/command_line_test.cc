@@ -23,14 +23,19 @@ TEST(CommandLine, TheUsageAndTheVersionGoToStandardOutputAndTouchNothing) {
       EXPECT_EQ(r.out.rfind("uploads ", 0), 0u) << r.out;
       EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << r.out;
     } else {
-      EXPECT_EQ(r.out.rfind("usage: uploads CONFIGFILE CONFERENCE\n", 0), 0u) << r.out;
+      EXPECT_EQ(r.out.rfind("usage: uploads [OPTION...] CONFIGFILE CONFERENCE\n", 0), 0u) << r.out;
     }
     EXPECT_EQ(TreeSnapshot(board.root.path), before);
   }
-  // Any other single argument still lacks its second.
-  const ProcessResult r = RunUploadsBinary({"--helpme"});
+  // Any other single argument still lacks its second; a word like an option
+  // that is none is named.
+  ProcessResult r = RunUploadsBinary({"helpme"});
   EXPECT_TRUE(EndedWith(r, 1, Stdout::kEmpty));
   EXPECT_NE(r.err.find("TO FEW PARAMETERS!"), std::string::npos) << r.err;
+  r = RunUploadsBinary({"--helpme", board.config, "3"});
+  EXPECT_TRUE(EndedWith(r, 1, Stdout::kEmpty));
+  EXPECT_NE(r.err.find("INVALID OPTION --helpme"), std::string::npos) << r.err;
+  EXPECT_EQ(TreeSnapshot(board.root.path), before);
 }
 
 TEST(CommandLine, AMissingBoardFileIsNamedOnStandardError) {

@@ -52,3 +52,15 @@ std::string UploadLines(int count) {
   }
   return text;
 }
+
+std::string Visible(const std::string& text) {
+  std::string visible;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, 2, "@X") == 0 && i + 3 < text.size()) {
+      i += 3;
+      continue;
+    }
+    visible += text[i];
+  }
+  return visible;
+}

@@ -28,3 +28,6 @@ testing::AssertionResult EndedWith(const ProcessResult& result, int exit_code, S
 
 // A FILES.<n> of `count` lines "C:\UP\Fnnnnn.ZIP", each ended by CR LF.
 std::string UploadLines(int count);
+
+// Text as a caller sees it: its CP437 bytes less the board's colour codes.
+std::string Visible(const std::string& text);

@@ -22,19 +22,6 @@ std::vector<std::string> Lines(const std::string& list) {
   return lines;
 }
 
-// A line as a caller sees it: its CP437 bytes less the board's colour codes.
-std::string Visible(const std::string& line) {
-  std::string visible;
-  for (size_t i = 0; i < line.size(); ++i) {
-    if (line.compare(i, 2, "@X") == 0 && i + 3 < line.size()) {
-      i += 3;
-      continue;
-    }
-    visible += line[i];
-  }
-  return visible;
-}
-
 // No line wider than 79 columns; the box's rows between its rules start
 // with "│" in column 1 and end with it in column 71.
 testing::AssertionResult FrameWhole(const std::string& list) {

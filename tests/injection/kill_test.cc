@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <regex>
 #include <string>
@@ -28,8 +29,14 @@ std::string Uploads(int count) {
 
 struct KillCase {
   const char* name;
-  std::string files;  // FILES.3; none: the empty day
+  std::string files;                 // FILES.3; none: the empty day
+  std::vector<std::string> options;  // before the two arguments
+  std::vector<std::string> outputs;  // the other files the options name, in the list directory
 };
+
+// The options of a run that writes every other file, at a fixed time.
+const std::vector<std::string> kEveryOutput = {"--combined", "ALL.TXT", "--max", "100", "--json", "NIGHT.JSN",
+                                               "--atom", "FEED.XML", "--at", "2026-12-30T00:05:00+01:00"};
 
 void LayOut(const Board& b, const KillCase& c) {
   if (!c.files.empty()) WriteFile(b.List("FILES.3"), c.files);
@@ -37,10 +44,17 @@ void LayOut(const Board& b, const KillCase& c) {
   WriteFile(b.List("UPLOADS.3"), "yesterday's list\r\n");
   WriteFile(b.List("uploads.3"), "yesterday's list, another spelling\r\n");
   WriteFile(b.List("UPLOADS.1"), "yesterday's list of conference 1\r\n");
+  for (const std::string& output : c.outputs) WriteFile(b.List(output), "yesterday's " + output + "\r\n");
 }
 
-// The calls a whole run makes through the table.
-size_t CallsOfARun(const KillCase& c, std::string& list) {
+std::vector<std::string> Words(const Board& b, const KillCase& c) {
+  std::vector<std::string> words = c.options;
+  words.insert(words.end(), {b.config, "3"});
+  return words;
+}
+
+// The calls a whole run makes through the table, and the files it writes.
+size_t CallsOfARun(const KillCase& c, std::map<std::string, std::string>& written) {
   Board b;
   LayOut(b, c);
   size_t calls = 0;
@@ -50,14 +64,15 @@ size_t CallsOfARun(const KillCase& c, std::string& list) {
       ++calls;
       return 0;
     });
-    EXPECT_EQ(RunUploads({b.config, "3"}, console).exit_code, 0);
+    EXPECT_EQ(RunUploads(Words(b, c), console).exit_code, 0);
   }
-  list = ReadFile(b.List("UPLOADS.3"));
+  written["UPLOADS.3"] = ReadFile(b.List("UPLOADS.3"));
+  for (const std::string& output : c.outputs) written[output] = ReadFile(b.List(output));
   return calls;
 }
 
 // Runs the board in a child that kills itself at call `k`; true when it died so.
-bool KilledAt(const Board& b, size_t k) {
+bool KilledAt(const Board& b, const KillCase& c, size_t k) {
   const pid_t child = fork();
   if (child == 0) {
     size_t calls = 0;
@@ -66,7 +81,7 @@ bool KilledAt(const Board& b, size_t k) {
       if (++calls == k) raise(SIGKILL);
       return 0;
     });
-    const Ending end = RunUploads({b.config, "3"}, console);
+    const Ending end = RunUploads(Words(b, c), console);
     _exit(end.exit_code == 0 ? 0 : 1);
   }
   int status = 0;
@@ -75,28 +90,35 @@ bool KilledAt(const Board& b, size_t k) {
 }
 
 TEST(Killed, AtEveryCallTheListIsOldOrWholeAndTheNextRunFinishesTheJob) {
-  const std::vector<KillCase> cases = {{"300 uploads", Uploads(300)}, {"the empty day", ""}};
-  const std::regex leftover(R"(\.UPLOADS\.3\.[0-9]+-[0-9a-f]{16}-[0-9a-f]{16}\.tmp)");
+  const std::vector<KillCase> cases = {
+      {"300 uploads", Uploads(300), {}, {}},
+      {"the empty day", "", {}, {}},
+      {"every other file", Uploads(40), kEveryOutput, {"ALL.TXT", "NIGHT.JSN", "FEED.XML"}},
+  };
+  // A sealed temporary of the run: of a list, or of a file an option names.
+  const std::regex leftover(R"(\.(UPLOADS\.3|ALL\.TXT|NIGHT\.JSN|FEED\.XML)\.[0-9]+-[0-9a-f]{16}-[0-9a-f]{16}\.tmp)");
   const std::regex lock(R"(\.UPLOADS\.[0-9]+-[0-9a-f]{16}\.lock)");
   size_t points = 0;
   for (const KillCase& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string list;
-    const size_t calls = CallsOfARun(c, list);
+    std::map<std::string, std::string> written;
+    const size_t calls = CallsOfARun(c, written);
     ASSERT_GT(calls, 10u);
     for (size_t k = 1; k <= calls; ++k) {
       SCOPED_TRACE("killed at call " + std::to_string(k) + " of " + std::to_string(calls));
       Board b;
       LayOut(b, c);
       const std::map<std::string, std::string> before = TreeSnapshot(b.lists);
-      ASSERT_TRUE(KilledAt(b, k));
+      ASSERT_TRUE(KilledAt(b, c, k));
       ++points;
       for (const std::string& name : DirectoryNames(b.lists)) {
         const std::string bytes = ReadFile(b.List(name));
-        if (name == "UPLOADS.3") {
-          EXPECT_TRUE(bytes == list || bytes == "yesterday's list\r\n") << "UPLOADS.3 neither old nor whole";
-        } else if (std::regex_match(name, leftover)) {
-          EXPECT_EQ(bytes, list) << "a leftover that is not the whole new list: " << name;
+        std::smatch match;
+        if (written.count(name)) {
+          const std::string old = name == "UPLOADS.3" ? "yesterday's list\r\n" : "yesterday's " + name + "\r\n";
+          EXPECT_TRUE(bytes == written.at(name) || bytes == old) << name << " neither old nor whole";
+        } else if (std::regex_match(name, match, leftover)) {
+          EXPECT_EQ(bytes, written.at(match[1])) << "a leftover that is not the whole new file: " << name;
         } else if (std::regex_match(name, lock)) {
           EXPECT_EQ(bytes, "") << "the killed run's lock file holds something: " << name;
         } else {
@@ -108,11 +130,18 @@ TEST(Killed, AtEveryCallTheListIsOldOrWholeAndTheNextRunFinishesTheJob) {
           << "the conference has no list at all";
 
       Console console;
-      EXPECT_EQ(RunUploads({b.config, "3"}, console).exit_code, 0);
-      EXPECT_EQ(DirectoryNames(b.lists), c.files.empty()
-                                            ? (std::vector<std::string>{"SIZE.3", "UPLOADS.3"})
-                                            : (std::vector<std::string>{"FILES.3", "SIZE.3", "UPLOADS.3"}));
-      EXPECT_EQ(ReadFile(b.List("UPLOADS.3")), list);
+      EXPECT_EQ(RunUploads(Words(b, c), console).exit_code, 0);
+      std::vector<std::string> names = {"SIZE.3", "UPLOADS.3"};
+      if (!c.files.empty()) names.insert(names.begin(), "FILES.3");
+      names.insert(names.end(), c.outputs.begin(), c.outputs.end());
+      std::sort(names.begin(), names.end());
+      EXPECT_EQ(DirectoryNames(b.lists), names);
+      EXPECT_EQ(ReadFile(b.List("UPLOADS.3")), written.at("UPLOADS.3"));
+      for (const std::string& output : c.outputs) {
+        if (output != "FEED.XML") {  // the feed of the next run holds the night the killed one may have added
+          EXPECT_EQ(ReadFile(b.List(output)), written.at(output)) << output;
+        }
+      }
       if (HasFailure()) return;
     }
   }

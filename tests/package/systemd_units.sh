@@ -18,7 +18,7 @@ units=$work/usr/lib/systemd/system
 for unit in uploads@.service uploads@.timer; do
   [ -f "$units/$unit" ] || { echo "no $unit installed"; exit 1; }
 done
-want="ExecStart=$work/usr/bin/uploads \${CONFIGFILE} \${CONFERENCE}"
+want="ExecStart=$work/usr/bin/uploads \$OPTIONS \${CONFIGFILE} \${CONFERENCE}"
 grep -qxF "$want" "$units/uploads@.service" || { echo "the service does not start the installed program:"; grep ExecStart "$units/uploads@.service"; exit 1; }
 [ -x "$work/usr/bin/uploads" ] || { echo "the program named is not installed"; exit 1; }
 

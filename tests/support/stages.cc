@@ -12,7 +12,9 @@ Outcome Place(platform::FileHandle& list) {
 Outcome WriteListInPlace(platform::Disk& disk, const Config& config, std::string_view conference_text,
                          uint64_t& entries) {
   platform::FileHandle list;
-  if (auto end = WriteConferenceList(disk, config, conference_text, entries, list)) return end;
+  ListCount counted;
+  if (auto end = WriteConferenceList(disk, config, conference_text, UINT64_MAX, counted, list)) return end;
+  entries = counted.entries;
   return Place(list);
 }
 

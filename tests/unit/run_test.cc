@@ -499,7 +499,7 @@ TEST(CommandLineInfo, TheUsageAndTheVersionAndNothingElse) {
   for (const char* ask : {"--help", "-h", "/?"}) {
     const std::optional<std::string> text = CommandLineInfo({ask});
     ASSERT_TRUE(text.has_value()) << ask;
-    EXPECT_EQ(text->rfind("usage: uploads CONFIGFILE CONFERENCE\n", 0), 0u) << ask;
+    EXPECT_EQ(text->rfind("usage: uploads [OPTION...] CONFIGFILE CONFERENCE\n", 0), 0u) << ask;
     EXPECT_NE(text->find("Exit codes"), std::string::npos) << ask;
   }
   EXPECT_EQ(CommandLineInfo({"--version"}), std::string("uploads " UPLOADS_VERSION "\n"));
