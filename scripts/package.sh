@@ -110,7 +110,7 @@ grep -q 'Requesting program interpreter' <<<"$(headers -l uploads-view)" || fail
 cmp "$work/root/usr/share/doc/uploads/example/lists/FILES.3" example/lists/FILES.3 || fail "FILES.3 differs"
 # The units name the packaged program, and nothing enables them: no
 # maintainer script at all.
-grep -qx 'ExecStart=/usr/bin/uploads ${CONFIGFILE} ${CONFERENCE}' "$work/root/usr/lib/systemd/system/uploads@.service" ||
+grep -qx 'ExecStart=/usr/bin/uploads $OPTIONS ${CONFIGFILE} ${CONFERENCE}' "$work/root/usr/lib/systemd/system/uploads@.service" ||
   fail "uploads@.service does not start /usr/bin/uploads"
 control=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | sed 's|^\./||' | grep . | sort | tr '\n' ' ')
 [ "$control" = "control md5sums " ] || fail "the control archive holds more than control and md5sums: $control"

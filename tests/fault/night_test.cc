@@ -60,6 +60,41 @@ for e in f.entries:
     print('entry', e.id, e.updated)
 )";
 
+// The lines of a display file, without their CR LF.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find("\r\n", at);
+    lines.push_back(text.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+// "1.234" as the board groups digits.
+std::string GroupedText(uint64_t value) {
+  const std::string digits = std::to_string(value);
+  std::string grouped;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += '.';
+    grouped += digits[i];
+  }
+  return grouped;
+}
+
+// A conference's heading row of the combined file as a caller sees it.
+std::string HeadingModel(int n, int count, uint64_t total) {
+  std::string row = "\xB3 \xAF Conference ";
+  row += std::to_string(n);
+  row += " \xC4 ";
+  row += GroupedText(static_cast<uint64_t>(count));
+  row += count == 1 ? " file, " : " files, ";
+  row += GroupedText(total);
+  row += " bytes";
+  row.resize(69, ' ');
+  return row + " \xB3";
+}
+
 std::string Sizes(int count, int64_t each) {
   std::string sizes;
   for (int i = 0; i < count; ++i) sizes += std::to_string(each + i) + "\r\n";
@@ -85,6 +120,9 @@ TEST(Night, AllConferencesWithEveryOutput) {
 
   uint64_t lists_total = 0, lists_count = 0;
   std::ostringstream want;
+  // The combined file as the lists say it: their title and rules, and in the
+  // box each conference's heading row, then its list's rows as they stand.
+  std::vector<std::string> model;
   for (int n = 1; n <= 12; ++n) {
     SCOPED_TRACE(n);
     const std::string name = board.List("UPLOADS." + std::to_string(n));
@@ -111,11 +149,33 @@ TEST(Night, AllConferencesWithEveryOutput) {
     }
     lists_total += total;
     lists_count += static_cast<uint64_t>(count);
+    const std::vector<std::string> lines = Lines(list);
+    ASSERT_GE(lines.size(), 7u);
+    if (model.empty()) model.assign(lines.begin(), lines.begin() + 3);
+    model.push_back(HeadingModel(n, count, total));
+    model.insert(model.end(), lines.begin() + 3, lines.end() - 3);
+    if (n == 12) model.insert(model.end(), lines.end() - 3, lines.end() - 1);
     want << "conference " << n << " UPLOADS." << n << " " << count << " " << total << " " << count << "\n";
   }
   want << "night " << lists_count << " " << lists_total << "\n";
 
   const std::string combined = ReadFile(board.List("UPLOADS.ALL"));
+  std::vector<std::string> combined_lines = Lines(combined);
+  ASSERT_EQ(combined_lines.size(), model.size() + 1);
+  for (size_t i = 0; i < model.size(); ++i) {
+    if (model[i].rfind("\xB3 \xAF Conference ", 0) == 0)
+      EXPECT_EQ(Visible(combined_lines[i]), model[i]) << "line " << i + 1;
+    else
+      EXPECT_EQ(combined_lines[i], model[i]) << "line " << i + 1;
+  }
+  // The bytes right-aligned in ten columns, as in a list's total line.
+  const std::string bytes = GroupedText(lists_total);
+  std::string total_line = "Total Size \xAF [";
+  total_line += std::string(bytes.size() < 10 ? 10 - bytes.size() : 0, ' ');
+  total_line += bytes;
+  total_line += "] Bytes Uploaded in ";
+  total_line += std::to_string(lists_count);
+  EXPECT_EQ(Visible(combined_lines.back()), total_line + " files");
   EXPECT_EQ(TotalLineBytes(combined), lists_total);
   EXPECT_NE(Visible(combined).find("Uploaded in " + std::to_string(lists_count) + " files"), std::string::npos);
   for (const auto& [n, count] : uploads)
@@ -130,6 +190,39 @@ TEST(Night, AllConferencesWithEveryOutput) {
   EXPECT_EQ(feed.find("F00006.ZIP"), std::string::npos);
   for (const char* more : {"<p>... and 35 more files</p>", "<p>... and 1 more file</p>", "<p>... and 195 more files</p>"})
     EXPECT_NE(feed.find(more), std::string::npos) << more;
+}
+
+// One conference: the combined file is its list with its heading row and
+// the count on the total line. Two of the largest sizes: the board's total
+// beyond 2^63, exact in the combined file and a string in the JSON.
+TEST(Night, OneConferenceAndABoardTotalBeyond2To63) {
+  Board board(12);
+  for (const char* n : {"1", "2"}) {
+    WriteFile(board.List(std::string("FILES.") + n), UploadLines(1));
+    WriteFile(board.List(std::string("SIZE.") + n), "9223372036854775807\r\n");
+  }
+  const std::string json = board.root / "night.json";
+  ASSERT_TRUE(EndedWith(RunUploadsBinary({"--combined", "ONE.TXT", board.config, "1"}), 0, Stdout::kEmpty));
+  std::vector<std::string> model = Lines(ReadFile(board.List("UPLOADS.1")));
+  ASSERT_EQ(model.size(), 7u);
+  const std::vector<std::string> one = Lines(ReadFile(board.List("ONE.TXT")));
+  ASSERT_EQ(one.size(), 8u);
+  EXPECT_EQ(Visible(one[3]), HeadingModel(1, 1, 9223372036854775807u));
+  model.insert(model.begin() + 3, one[3]);
+  model.back() += " in @X0F1 file";
+  EXPECT_EQ(one, model);
+
+  ASSERT_TRUE(EndedWith(RunUploadsBinary({"--combined", "ALL.TXT", "--json", json, board.config, "ALL"}), 0,
+                        Stdout::kEmpty));
+  EXPECT_NE(Visible(ReadFile(board.List("ALL.TXT"))).find("[18.446.744.073.709.551.614] Bytes Uploaded in 2 files"),
+            std::string::npos);
+  EXPECT_EQ(Python(R"(
+import json, sys
+d = json.load(open(sys.argv[1], encoding='utf-8'))
+print(repr(d['total']), repr(d['conferences'][0]['total']), repr(d['conferences'][0]['uploads'][0]['size']))
+)",
+                   {json}),
+            "'18446744073709551614' '9223372036854775807' '9223372036854775807'\n");
 }
 
 // One run of the feed at `at`, the night's uploads in conference 3.
