@@ -53,4 +53,9 @@ DosError CreateReplacement(Disk& disk, std::string_view name, FileHandle& file, 
   return half::CreateReplacement(disk, name, file, permissions);
 }
 
+DosError JudgeReplacement(Disk& disk, std::string_view name) {
+  if (!Named(name)) return kPathNotFound;
+  return half::JudgeReplacement(disk, name);
+}
+
 }  // namespace platform
