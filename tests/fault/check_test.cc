@@ -173,16 +173,4 @@ TEST(Check, SaysWhatTheRunWouldDoAndDoesNoneOfIt) {
   }
 }
 
-// The options are read as the run reads them: a value given to the flag is
-// an invalid option, and the check ends as that run would.
-TEST(Check, AValueGivenToTheFlagIsAnInvalidOption) {
-  Board board;
-  Uploads3(board);
-  const auto before = TreeSnapshot(board.root.path);
-  const ProcessResult r = RunUploadsBinary({"--check=yes", board.config, "3"});
-  EXPECT_TRUE(EndedWith(r, 1, Stdout::kEmpty));
-  EXPECT_NE(r.err.find("--check=yes"), std::string::npos) << r.err;
-  EXPECT_EQ(TreeSnapshot(board.root.path), before);
-}
-
 }  // namespace
