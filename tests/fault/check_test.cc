@@ -127,9 +127,18 @@ TEST(Check, SaysWhatTheRunWouldDoAndDoesNoneOfIt) {
        {}, "0", "write UPLOADS.0 0 files 0 bytes\n", 0},
   };
   std::vector<Case> all(std::begin(cases), std::end(cases));
-  if (root)
+  if (root) {
     all.push_back({"a sticky directory refuses root's list to the board's user", StickyWithRootsList, {}, "3",
                    "write UPLOADS.3 0 files 0 bytes\nfail UPLOADS.5 refused by the directory\n", 5, true});
+    all.push_back({"a list directory the board's user may not write in",
+                   [](Board& b) {
+                     Uploads3(b);
+                     chmod(b.root.path.c_str(), 0755);
+                     ASSERT_EQ(chown(b.lists.c_str(), kNobody, kNobody), 0);
+                     ASSERT_EQ(chmod(b.lists.c_str(), 0555), 0);
+                   },
+                   {}, "3", "fail UPLOADS.3 refused by the directory\n", 5, true});
+  }
   for (const Case& c : all) {
     SCOPED_TRACE(c.what);
     Board b;
