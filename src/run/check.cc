@@ -41,3 +41,20 @@ Fate ReplacementRefusal(platform::Disk& disk, std::string_view name) {
       return Fate::kRefused;
   }
 }
+
+Outcome SayOldLists(platform::Disk& disk, int32_t high_conference, const ConferenceSelection& kept,
+                    const std::vector<std::string>& spared) {
+  OldLists kept_lists;
+  std::vector<OldListFate> fates;
+  const Outcome end = JudgeOldLists(disk, high_conference, kept, kept_lists, fates, spared);
+  for (size_t i = 0; i < fates.size(); ++i) {
+    const bool fails = end && i + 1 == fates.size();
+    if (!end || fates[i].fate != Fate::kErase) platform::WriteStdout(CheckFateLine(fates[i], fails));
+  }
+  if (end) return end;
+  int32_t conference = 0;
+  for (ConferenceWalk walk; NextConference(kept, walk, conference);)
+    for (std::string& other : OtherSpellings(disk, conference, kept_lists, false))
+      platform::WriteStdout(CheckFateLine({std::move(other), Fate::kErase}, false));
+  return std::nullopt;
+}

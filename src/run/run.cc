@@ -157,21 +157,12 @@ Ending RunStages(const std::vector<std::string>& words, Console& console) {
     }
   }
   if (auto end = SealOutputs(disk, config, outputs)) return *end;
-  if (check)
+  if (check) {
     for (const std::string* name : {&options.combined, &options.json, &options.atom})
       if (!name->empty()) platform::WriteStdout(CheckWriteLine(*name, outputs.uploads, outputs.total));
-  OldLists own_lists;
-  if (check) {
-    std::vector<OldListFate> fates;
-    const Outcome end = JudgeOldLists(disk, board.HighConference, conferences, own_lists, fates, SparedNames(options));
-    // A run that fails there erases nothing: only what stops it, and what it passes over, is said.
-    for (size_t i = 0; i < fates.size(); ++i)
-      if (!end || fates[i].fate != Fate::kErase) platform::WriteStdout(CheckFateLine(fates[i], end && i + 1 == fates.size()));
-    if (end) return *end;
-    for (ConferenceWalk walk; NextConference(conferences, walk, conference);)
-      for (std::string& other : OtherSpellings(disk, conference, own_lists, false))
-        platform::WriteStdout(CheckFateLine({std::move(other), Fate::kErase}, false));
+    if (auto end = SayOldLists(disk, board.HighConference, conferences, SparedNames(options))) return *end;
   } else {
+    OldLists own_lists;
     if (auto end = SweepOldLists(disk, board.HighConference, conferences, own_lists, SparedNames(options)))
       return *end;
     size_t placed = 0;
