@@ -25,6 +25,8 @@ bool MayErase(Disk& disk, std::string_view name);
 DosError Erase(Disk& disk, std::string_view name);
 // platform::ChangeDir for a name of bytes.
 DosError ChangeDir(Disk& disk, std::string_view name);
+// platform::JudgeReplacement for a name of bytes.
+DosError JudgeReplacement(Disk& disk, std::string_view name);
 // platform::CreateReplacement for a name of bytes.
 DosError CreateReplacement(Disk& disk, std::string_view name, FileHandle& file, Permissions permissions);
 

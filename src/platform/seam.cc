@@ -88,4 +88,9 @@ DosError CreateReplacement(Disk& disk, std::string_view name, FileHandle& file, 
   return half::CreateReplacement(disk, name, file, permissions);
 }
 
+DosError JudgeReplacement(Disk& disk, std::string_view name) {
+  if (Reaching(disk, name) != Reach::kNamed) return kPathNotFound;
+  return half::JudgeReplacement(disk, name);
+}
+
 }  // namespace platform
