@@ -24,10 +24,11 @@ Outcome ConfigStage(Screen& s, platform::Disk& disk, std::string_view name, Conf
   }
   config = std::move(reading.config);
   // Only a present Path is entered; one that cannot be is the only message.
-  if (!config.Path.empty() && !EnterListDirectory(disk, config.Path)) {
-    ShowDirectoryMessage(s, config.Path);
-    return ExitWith(1);
-  }
+  if (!config.Path.empty())
+    if (const platform::DosError err = EnterListDirectory(disk, config.Path); err != platform::kOk) {
+      ShowDirectoryMessage(s, config.Path);
+      return ExitWith(1, Failed(err, config.Path));
+    }
   if (!reading.missing.empty()) {
     ShowConfigErrors(s, reading.missing);
     return ExitWith(1);
@@ -47,7 +48,7 @@ Outcome BoardStage(Screen& s, platform::Disk& disk, const Config& config, std::s
     return ExitWith(2);
   }
   if (selection.all) {
-    if (auto end = ListedConferences(disk, board.HighConference, selection.ranges)) return end;
+    if (auto end = ListedConferences(disk, board.HighConference, selection.ranges)) return InDirectory(*end, config.Path);
   }
   conferences = std::move(selection);
   ShowConferenceAccepted(s);
@@ -145,10 +146,10 @@ Ending RunStages(const std::vector<std::string>& words, Console& console) {
   if (auto end = SealOutputs(disk, config, outputs)) return *end;
   OldLists own_lists;
   if (auto end = SweepOldLists(disk, board.HighConference, conferences, own_lists, SparedNames(line.options)))
-    return *end;
+    return InDirectory(*end, config.Path);
   size_t placed = 0;
   for (ConferenceWalk walk; NextConference(conferences, walk, conference);)
-    if (auto end = PlaceNewList(disk, conference, lists[placed++], own_lists)) return *end;
+    if (auto end = PlaceNewList(disk, conference, lists[placed++], own_lists)) return InDirectory(*end, config.Path);
   if (auto end = PlaceOutputs(outputs)) return *end;
   if (count == 1) {
     ShowConferenceDone(s, uploads, ConferenceText(conferences.ranges.front().first), RowRest::kKept);
@@ -196,7 +197,7 @@ void ReportRuntimeError(Console& console, const Ending& end) {
 }
 
 void FinishConsole(Console& console, const Ending& end) {
-  if (end.exit_code != 0) platform::ReportFailure(*console.display, console.screen);
+  if (end.exit_code != 0) platform::ReportFailure(*console.display, FailureReport(console.screen, end.cause));
   platform::Finish(*console.display, console.screen);
   ClearChanges(console.screen);
 }

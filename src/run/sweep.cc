@@ -16,7 +16,7 @@ bool Erasable(platform::Standing standing) {
 // have erased it since: a list found gone is passed over.
 Outcome EraseList(platform::Disk& disk, std::string_view name) {
   if (const platform::DosError err = platform::Erase(disk, name); err != platform::kOk && err != platform::kFileNotFound)
-    return RuntimeError(err, site::kSweepErase);
+    return RuntimeError(err, site::kSweepErase, name);
   return std::nullopt;
 }
 }  // namespace
@@ -32,7 +32,7 @@ Outcome SweepOldLists(platform::Disk& disk, int32_t high_conference, const Confe
   if (high_conference < 0) return std::nullopt;
   std::vector<std::string> names;
   if (const platform::DosError err = platform::ListDirectory(disk, names); err != platform::kOk)
-    return RuntimeError(err, site::kSweepList);
+    return RuntimeError(err, site::kSweepList, {});  // the directory: named by the caller
   // Every entry whose name is a swept name in any case: a board under a DOS
   // emulator may have left Uploads.4 beside uploads.4. In ascending order.
   OldLists lists;
@@ -51,14 +51,17 @@ Outcome SweepOldLists(platform::Disk& disk, int32_t high_conference, const Confe
   // run before the first erase.
   for (const auto& list : kept_lists) {
     const platform::Standing standing = platform::Look(disk, list.second);
-    if (standing == platform::Standing::kReadOnlyFile || (Erasable(standing) && !platform::MayErase(disk, list.second)))
-      return RuntimeError(platform::kAccessDenied, site::kListCreate);
+    if (standing == platform::Standing::kReadOnlyFile)
+      return RuntimeError(platform::kAccessDenied, site::kListCreate, list.second, "Read-only file");
+    if (Erasable(standing) && !platform::MayErase(disk, list.second))
+      return RuntimeError(platform::kAccessDenied, site::kListCreate, list.second);
   }
   std::sort(lists.begin(), lists.end());
   std::vector<std::string_view> erased;  // each looked at once, in ascending order
   for (const auto& list : lists) {
     if (!Erasable(platform::Look(disk, list.second))) continue;
-    if (!platform::MayErase(disk, list.second)) return RuntimeError(platform::kAccessDenied, site::kSweepErase);
+    if (!platform::MayErase(disk, list.second))
+      return RuntimeError(platform::kAccessDenied, site::kSweepErase, list.second);
     erased.push_back(list.second);
   }
   std::sort(kept_lists.begin(), kept_lists.end());
@@ -71,7 +74,7 @@ Outcome PlaceNewList(platform::Disk& disk, int32_t conference, platform::FileHan
                      const OldLists& old_lists) {
   const std::string name = ListName(ConferenceText(conference));
   if (const platform::DosError err = platform::PlaceReplacement(list); err != platform::kOk)
-    return RuntimeError(err, site::kListClose);
+    return RuntimeError(err, site::kListClose, name);
   bool erased = false;
   for (const auto& old : old_lists) {
     // Where the file system ignores case, the other spelling is the new list.
@@ -83,6 +86,6 @@ Outcome PlaceNewList(platform::Disk& disk, int32_t conference, platform::FileHan
   // that a power cut after the run cannot bring another spelling back.
   if (erased)
     if (const platform::DosError err = platform::FlushDirectory(disk); err != platform::kOk)
-      return RuntimeError(err, site::kListClose);
+      return RuntimeError(err, site::kListClose, {});  // the directory: named by the caller
   return std::nullopt;
 }

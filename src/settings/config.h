@@ -44,5 +44,5 @@ struct ConfigReading {
 
 // Makes `Path` the current directory of the disk: its drive first when the
 // second character is ":", then the directory unless the value is the drive
-// alone. False when either cannot be entered.
-bool EnterListDirectory(platform::Disk& disk, const std::string& path);
+// alone. The error of the step that could not be done, kOk when both were.
+platform::DosError EnterListDirectory(platform::Disk& disk, const std::string& path);

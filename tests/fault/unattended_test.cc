@@ -63,7 +63,8 @@ TEST(Fault, WrongArgumentCountWithoutTerminalEndsWithOneAndQuietStdout) {
 }
 
 // With no terminal, a failed run says why on standard error: the screen's
-// rows that hold text, as plain lines; the run-time error line stays alone
+// rows that hold text, as plain lines, and the file that failed with the
+// reason and the number; the run-time error line stays alone
 // on standard output. A good run says nothing anywhere.
 TEST(Fault, WithoutTerminalAFailureSaysWhyOnStandardError) {
   const std::string title = "     [Brindlemoor V0.12] By Kelvorandis for -=≡Marrowquist & Pellingo≡=-\n";
@@ -89,7 +90,7 @@ TEST(Fault, WithoutTerminalAFailureSaysWhyOnStandardError) {
     MakeReadOnly(board.List("UPLOADS.3"));
     const ProcessResult r = RunUploadsBinary({board.config, "3"});
     EXPECT_TRUE(EndedWith(r, 5, Stdout::kRuntimeError));
-    const std::string tail = "■ Processing file[s] : » Reading [ 12] conferences\n";
+    const std::string tail = "■ Processing file[s] : » Reading [ 12] conferences\nUPLOADS.3: Read-only file (error 5)\n";
     EXPECT_EQ(r.err.substr(r.err.size() - tail.size()), tail) << r.err;
     EXPECT_EQ(r.err.find("Runtime error"), std::string::npos) << "the line is on standard output only";
   }
