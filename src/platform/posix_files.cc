@@ -409,7 +409,7 @@ DosError Erase(Disk& disk, std::string_view name) {
 DosError ChangeDir(Disk& disk, std::string_view name) {
   const Resolved r = Resolve(disk, name);
   if (r.error != kOk) return r.error;
-  if (!r.exists) return kPathNotFound;
+  if (!r.exists) return Noted(kPathNotFound, ENOENT);
   const int fd = Sys().openat(disk.dir, r.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (fd < 0) return ErrorOf(kEnter, errno);
   disk.here = PlaceOf(disk, fd, r.st);
