@@ -93,7 +93,8 @@ enum class Standing {
   kFile,           // a regular file (through a link too) that the attribute lets be written
   kReadOnlyFile,   // a regular file with the read-only attribute
   kLinkToNothing,  // a symbolic link that leads to nothing
-  kOther,          // a directory, device, FIFO or anything else
+  kDirectory,      // a directory (through a link too)
+  kOther,          // a device, FIFO or anything else
 };
 // Looks at a name: the attribute decides, not whether this user could open it.
 Standing Look(Disk& disk, std::string_view name);

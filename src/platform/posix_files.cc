@@ -354,6 +354,7 @@ Standing Look(Disk& disk, std::string_view name) {
   Resolved r = Resolve(disk, name);
   if (r.error != kOk || r.path.empty()) return Standing::kNothing;
   if (r.exists) {
+    if (S_ISDIR(r.st.st_mode)) return Standing::kDirectory;
     if (!S_ISREG(r.st.st_mode)) return Standing::kOther;
     return ReadOnlyAttribute(r.st) ? Standing::kReadOnlyFile : Standing::kFile;
   }

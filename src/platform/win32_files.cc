@@ -267,7 +267,7 @@ Standing Look(Disk& disk, std::string_view name) {
   // The attributes are a link's own; opening it follows it.
   DWORD attributes = 0;
   if (Attributes(target.path, attributes) != kOk) return Standing::kNothing;
-  if (IsDirectory(attributes)) return Standing::kOther;
+  if (IsDirectory(attributes)) return Standing::kDirectory;
   if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
     const HANDLE handle = Sys().CreateFileW(target.path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
                                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
