@@ -20,7 +20,7 @@ Outcome ConfigStage(Screen& s, platform::Disk& disk, std::string_view name, Conf
   if (auto end = ReadConfig(disk, name, reading)) return end;
   if (!reading.found) {
     ShowNoConfig(s);
-    return ExitWith(1);
+    return ExitWith(1, std::move(reading.absent));
   }
   config = std::move(reading.config);
   // Only a present Path is entered; one that cannot be is the only message.

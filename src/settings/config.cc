@@ -9,6 +9,7 @@ Outcome ReadConfig(platform::Disk& disk, std::string_view name, ConfigReading& r
   reading = ConfigReading{};
   TextReader reader;
   if (const platform::DosError err = OpenReader(disk, name, reader); err != platform::kOk) {
+    reading.absent = Failed(err, name);
     // The file is there and this user may not read it: saying that there is
     // none would send the sysop looking in the wrong place.
     const platform::Standing standing = platform::Look(disk, name);

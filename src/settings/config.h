@@ -35,6 +35,7 @@ struct ConfigReading {
   bool found = false;        // the file was there and readable
   Config config;
   std::vector<int> missing;  // the numbers (1 to 9) of the empty values, in order
+  Cause absent;              // why it was not found, when it was not
 };
 
 // Reads the configuration file named `name`. A missing file, or anything but

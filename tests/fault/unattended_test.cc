@@ -1,6 +1,9 @@
 // Runs from a nightly event: no terminal, and settings that carry terminal
 // control sequences. Messages belong on the screen, never on stdout, and the
 // list file takes the board's name exactly as the sysop configured it.
+#include <cerrno>
+#include <cstring>
+
 #include "fault_support.h"
 
 namespace {
@@ -72,7 +75,8 @@ TEST(Fault, WithoutTerminalAFailureSaysWhyOnStandardError) {
     Board board;
     const ProcessResult r = RunUploadsBinary({board.root / "missing.cnf", "3"});
     EXPECT_TRUE(EndedWith(r, 1, Stdout::kEmpty));
-    EXPECT_EQ(r.err, title + "■ NO CONFIG FILE FOUND\n");
+    EXPECT_EQ(r.err, title + "■ NO CONFIG FILE FOUND\n" + board.root / "missing.cnf" + ": " + std::strerror(ENOENT) +
+                         " (error 2)\n");
   }
   {
     Board board(12);
