@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     platform::DiskHandle disk = platform::NewDisk();
     end = ReadConfig(*disk, path, reading);
-    if (!end && reading.found && !reading.config.Path.empty()) entered = EnterListDirectory(*disk, reading.config.Path);
+    if (!end && reading.found && !reading.config.Path.empty()) entered = EnterListDirectory(*disk, reading.config.Path) == platform::kOk;
   }
   FUZZ_CHECK(fuzz::LowestFreeDescriptor() == free_fd);
   FUZZ_CHECK(std::filesystem::current_path() == process_dir);

@@ -208,14 +208,14 @@ Outcome ReadSizeTotal(platform::Disk& disk, std::string_view name, SizeTotal& to
   total = {};
   TextReader reader;
   if (const platform::DosError err = OpenInputReader(disk, name, reader); err != platform::kOk)
-    return err == platform::kFileNotFound ? std::nullopt : Outcome(RuntimeError(err, site::kSizesOpen));
+    return err == platform::kFileNotFound ? std::nullopt : Outcome(RuntimeError(err, site::kSizesOpen, name));
   do {
     Consume(reader, SumPlainSizes(Window(reader), total));
     Add(total, ReadOneSize(reader));
     SkipLine(reader);
   } while (!AtEnd(reader));
   (void)CloseReader(reader);  // an input: its close changes nothing
-  if (ReadError(reader) != platform::kOk) return RuntimeError(ReadError(reader), site::kSizesRead);
+  if (ReadError(reader) != platform::kOk) return ReadFailure(reader, site::kSizesRead);
   return std::nullopt;
 }
 

@@ -114,7 +114,7 @@ namespace {
 Outcome StartList(platform::Disk& disk, const Config& config, std::string_view conference_text, TextWriter& writer,
                   Writing writing) {
   if (const platform::DosError err = CreateWriter(disk, ListName(conference_text), writer, writing); err != platform::kOk)
-    return RuntimeError(err, site::kListCreate);
+    return RuntimeError(err, site::kListCreate, writer.name);
   Put(writer, TitleLine(config));
   Put(writer, kLineEnd);
   Put(writer, kLineEnd);
@@ -126,7 +126,7 @@ Outcome StartList(platform::Disk& disk, const Config& config, std::string_view c
 Outcome SealList(TextWriter& writer, platform::FileHandle& list) {
   bool write_failed = false;
   if (const platform::DosError err = SealWriter(writer, list, write_failed); err != platform::kOk)
-    return RuntimeError(err, write_failed ? site::kListWrite : site::kListClose);
+    return write_failed ? WriteFailure(writer, site::kListWrite) : RuntimeError(err, site::kListClose, writer.name);
   return std::nullopt;
 }
 
@@ -173,9 +173,9 @@ Outcome WriteBoxRows(TextReader& files, NameScratch& scratch, UploadName& name, 
       listed += run.placed;
       column = run.column;
     }
-    if (WriteError(writer) != platform::kOk) return RuntimeError(WriteError(writer), site::kListWrite);
+    if (WriteError(writer) != platform::kOk) return WriteFailure(writer, site::kListWrite);
   } while (ReadUploadName(files, scratch, name));
-  if (ReadError(files) != platform::kOk) return RuntimeError(ReadError(files), site::kFilesRead);
+  if (ReadError(files) != platform::kOk) return ReadFailure(files, site::kFilesRead);
   uploads += listed;
   if (column != 0) Put(writer, frame.fills[column]);
   if (uploads > listed) Put(writer, LeftOutRow(config, uploads - listed));
@@ -190,7 +190,7 @@ Outcome WriteUploadList(platform::Disk& disk, const Config& config, std::string_
   NameScratch scratch;
   UploadName name;
   const bool any = ReadUploadName(files, scratch, name);
-  if (ReadError(files) != platform::kOk) return RuntimeError(ReadError(files), site::kFilesRead);
+  if (ReadError(files) != platform::kOk) return ReadFailure(files, site::kFilesRead);
   if (!any) {
     (void)CloseReader(files);  // an input: its close changes nothing
     return std::nullopt;
@@ -220,11 +220,11 @@ Outcome WriteCombinedSection(platform::Disk& disk, const Config& config, std::st
   TextReader files;
   const platform::DosError err = OpenInputReader(disk, FilesName(conference_text), files);
   if (err == platform::kFileNotFound) return std::nullopt;
-  if (err != platform::kOk) return RuntimeError(err, site::kFilesOpen);
+  if (err != platform::kOk) return RuntimeError(err, site::kFilesOpen, files.name);
   NameScratch scratch;
   UploadName name;
   const bool any = ReadUploadName(files, scratch, name);
-  if (ReadError(files) != platform::kOk) return RuntimeError(ReadError(files), site::kFilesRead);
+  if (ReadError(files) != platform::kOk) return ReadFailure(files, site::kFilesRead);
   if (any) {
     Put(combined, HeadingRow(config, conference_text, counted.entries, counted.total));
     uint64_t uploads = 0;
@@ -239,9 +239,9 @@ Outcome ReadNightUploads(platform::Disk& disk, std::string_view conference_text,
   TextReader files, sizes;
   platform::DosError err = OpenInputReader(disk, FilesName(conference_text), files);
   if (err == platform::kFileNotFound) return std::nullopt;
-  if (err != platform::kOk) return RuntimeError(err, site::kFilesOpen);
+  if (err != platform::kOk) return RuntimeError(err, site::kFilesOpen, files.name);
   err = OpenInputReader(disk, SizeName(conference_text), sizes);
-  if (err != platform::kOk && err != platform::kFileNotFound) return RuntimeError(err, site::kSizesOpen);
+  if (err != platform::kOk && err != platform::kFileNotFound) return RuntimeError(err, site::kSizesOpen, sizes.name);
   const bool have_sizes = err == platform::kOk;
   NameScratch scratch;
   UploadName name;
@@ -260,8 +260,8 @@ Outcome ReadNightUploads(platform::Disk& disk, std::string_view conference_text,
     ShowName(name.bytes, name.tail, shown);
     take({shown.text, name.bytes, size});
   }
-  if (ReadError(files) != platform::kOk) return RuntimeError(ReadError(files), site::kFilesRead);
-  if (have_sizes && ReadError(sizes) != platform::kOk) return RuntimeError(ReadError(sizes), site::kSizesRead);
+  if (ReadError(files) != platform::kOk) return ReadFailure(files, site::kFilesRead);
+  if (have_sizes && ReadError(sizes) != platform::kOk) return ReadFailure(sizes, site::kSizesRead);
   (void)CloseReader(files);  // inputs: their closes change nothing
   if (have_sizes) (void)CloseReader(sizes);
   return std::nullopt;
@@ -289,7 +289,7 @@ Outcome WriteConferenceList(platform::Disk& disk, const Config& config, std::str
   counted = {};
   TextReader files;
   const platform::DosError err = OpenInputReader(disk, FilesName(conference_text), files);
-  if (err != platform::kOk && err != platform::kFileNotFound) return RuntimeError(err, site::kFilesOpen);
+  if (err != platform::kOk && err != platform::kFileNotFound) return RuntimeError(err, site::kFilesOpen, files.name);
   if (err == platform::kOk) {
     if (auto end = WriteUploadList(disk, config, conference_text, most, files, counted, list, writing)) return end;
     if (counted.entries > 0) return std::nullopt;

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "platform/platform.h"
 
@@ -49,7 +51,29 @@ struct ErrorRow {
 // The DOS error of the first row of `table` that holds for the step and the
 // error; 5 where none does.
 DosError ErrorIn(std::span<const ErrorRow> table, Step step, unsigned long system);
-// The same through this platform's own table.
+// The same through this platform's own table, kept as the last failure.
 DosError ErrorOf(Step step, unsigned long system);
+
+// A failure the layer gave out, as Reason tells it.
+struct Failure {
+  DosError dos = kOk;        // kOk: none since the last call that succeeded
+  unsigned long system = 0;  // errno or GetLastError(); 0: the layer's own rule
+  std::string_view rule;     // the words of the layer's rule that refused, where no call failed
+};
+// The last failure of this thread's calls of the layer. A call that
+// succeeds leaves it as it was, so that a write failure that a writer
+// reports later still has its words; the calls that take a name (seam.cc)
+// start from none, so that a refusal by the layer's own rule never borrows
+// the words of an earlier failure.
+Failure& LastFailure();
+// Keeps `system` as the last failure when `dos` is one (not kOk or kAgain);
+// returns `dos`.
+DosError Noted(DosError dos, unsigned long system);
+// Keeps a refusal by the layer's own rule (a read-only file), in its words;
+// returns `dos`.
+DosError Refused(DosError dos, std::string_view rule);
+// The system's own words for one of its errors, without a final stop; empty
+// where it has none. One per platform (posix_errors.cc, win32_errors.cc).
+std::string SystemText(unsigned long system);
 
 }  // namespace platform

@@ -38,6 +38,12 @@ inline constexpr DosError kWriteFault = DosError::kWriteFault;              // 1
 constexpr int Number(DosError error) { return static_cast<int>(error); }
 // The error in a few words ("Path not found"), for a program that says it.
 std::string_view Text(DosError error);
+// Why the last call of the layer on this thread that failed did, in the
+// system's own words (strerror, FormatMessage), when that failure gave
+// `error`: "Read-only file system". Where the layer's own rules refused, or
+// another error came since, the error's Text. Ask at once, before the next
+// call: a call that fails has words of its own.
+std::string Reason(DosError error);
 
 // The current drive and directory that relative names start from. Owned by
 // one run, so runs in one process never disturb each other. Once a directory
@@ -178,8 +184,9 @@ std::vector<std::string> Arguments(int argc, char** argv);
 // Free memory for the program in bytes, as the system reports what is available.
 uint64_t FreeMemory();
 
-// Writes to the standard output stream; failures are ignored.
-void WriteStdout(std::string_view text);
+// Writes to the standard output stream; false when not all of it could be
+// written (a full device, a closed stream), with Reason(kWriteFault) saying why.
+bool WriteStdout(std::string_view text);
 
 // Opens the display of the status screen, never standard output. Without a
 // terminal or console the display draws nothing; that is no failure. A
@@ -194,9 +201,16 @@ void Draw(Display& display, const Screen& screen);
 // The last drawing of the run: what changed, the cursor as in the model, the
 // display's own colours back.
 void Finish(Display& display, const Screen& screen);
+// A line of a failure's report and its weight as syslog ranks it.
+struct ReportLine {
+  int priority = 6;  // 3 an error, 6 information
+  std::string text;  // UTF-8, without its line end
+};
 // The last word of a run that failed: where no terminal shows the screen,
-// the rows that hold text go to the standard error stream as plain lines.
-void ReportFailure(Display& display, const Screen& screen);
+// the lines go to the standard error stream. Where that stream is the
+// journal (JOURNAL_STREAM names its device and inode), each line is led by
+// its priority, "<3>".
+void ReportFailure(Display& display, const std::vector<ReportLine>& lines);
 // True when what goes to standard output shows on this display, at its cursor.
 bool ShowsStandardOutput(const Display& display);
 

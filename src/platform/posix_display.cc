@@ -23,7 +23,7 @@ struct Display {
   // How the display draws, chosen once when it is opened.
   void (*draw)(Display& display, const Screen& screen) = nullptr;
   void (*finish)(Display& display, const Screen& screen) = nullptr;
-  void (*report)(Display& display, const Screen& screen) = nullptr;
+  bool reports = true;  // a failure's lines go to standard error: nobody sees the screen
   int fd = -1;  // the terminal
   AnsiState state;
   bool finished = false;  // the last drawing has given the terminal its colours back
@@ -36,8 +36,21 @@ using posix::WriteAll;
 
 void DrawNothing(Display&, const Screen&) {}
 
-// Nobody sees the screen: a failure's text goes where a scheduler looks.
-void ReportToStandardError(Display&, const Screen& screen) { WriteAll(STDERR_FILENO, TextRows(screen)); }
+// True when standard error is the journal's stream: JOURNAL_STREAM names its
+// device and inode, and a child that writes elsewhere inherits a stale one.
+bool StandardErrorIsJournal() {
+  const char* stream = std::getenv("JOURNAL_STREAM");
+  if (stream == nullptr || *stream == '\0') return false;
+  char* colon = nullptr;
+  errno = 0;
+  const unsigned long long device = std::strtoull(stream, &colon, 10);
+  if (errno != 0 || colon == stream || *colon != ':') return false;
+  char* end = nullptr;
+  const unsigned long long inode = std::strtoull(colon + 1, &end, 10);
+  if (errno != 0 || end == colon + 1 || *end != '\0') return false;
+  struct stat err {};
+  return Sys().fstat(STDERR_FILENO, &err) == 0 && err.st_dev == device && err.st_ino == inode;
+}
 
 // A terminal without cursor addressing (TERM=dumb or none): the text once, at the end.
 void FinishPlain(Display& d, const Screen& screen) { WriteAll(d.fd, TextRows(screen)); }
@@ -85,7 +98,6 @@ DisplayHandle NullDisplay() {
   DisplayHandle display(new Display);
   display->draw = DrawNothing;
   display->finish = DrawNothing;
-  display->report = ReportToStandardError;
   return display;
 }
 
@@ -98,7 +110,7 @@ DisplayHandle OpenDisplay() {
   const int fd = Sys().openat(AT_FDCWD, "/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC, 0);
   if (fd < 0) return display;
   display->fd = fd;
-  display->report = DrawNothing;
+  display->reports = false;
   if (PlainTerminal()) {
     display->finish = FinishPlain;
     return display;
@@ -115,7 +127,19 @@ void Draw(Display& display, const Screen& screen) { display.draw(display, screen
 
 void Finish(Display& display, const Screen& screen) { display.finish(display, screen); }
 
-void ReportFailure(Display& display, const Screen& screen) { display.report(display, screen); }
+// Nobody sees the screen: a failure's lines go where a scheduler looks, the
+// journal reading each one's priority from its "<N>".
+void ReportFailure(Display& display, const std::vector<ReportLine>& lines) {
+  if (!display.reports) return;
+  const bool journal = StandardErrorIsJournal();
+  std::string text;
+  for (const ReportLine& line : lines) {
+    if (journal) text += "<" + std::to_string(line.priority) + ">";
+    text += line.text;
+    text += '\n';
+  }
+  WriteAll(STDERR_FILENO, text);
+}
 
 bool ShowsStandardOutput(const Display& display) {
   // The plain terminal shows the model only at the end, not where the line went.

@@ -1,5 +1,6 @@
 // The POSIX table of errors: errno by step. The first row that holds wins.
 #include <cerrno>
+#include <cstring>
 #include <iterator>
 
 #include "platform/errors.h"
@@ -53,6 +54,12 @@ constexpr ErrorRow kTable[] = {
 
 }  // namespace
 
-DosError ErrorOf(Step step, unsigned long system) { return ErrorIn(kTable, step, system); }
+DosError ErrorOf(Step step, unsigned long system) { return Noted(ErrorIn(kTable, step, system), system); }
+
+// The C library's words, in its own language: the program sets no locale.
+std::string SystemText(unsigned long system) {
+  if (system == 0) return {};
+  return std::strerror(static_cast<int>(system));
+}
 
 }  // namespace platform

@@ -35,6 +35,11 @@ using posix::Sys;
 // A write bit for nobody is the DOS read-only attribute.
 bool ReadOnlyAttribute(const struct stat& st) { return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
 
+// The words of the layer's own refusals.
+constexpr std::string_view kReadOnly = "Read-only file";
+constexpr std::string_view kIsDirectory = "Is a directory";
+constexpr std::string_view kNotRegular = "Not a regular file";
+
 void CloseDescriptor(int& fd) {
   if (fd >= 0) Sys().close(fd);
   fd = -1;
@@ -243,7 +248,10 @@ std::string ParentOf(const std::string& path) {
 DosError Refusal(const Resolved& r, std::string_view name) {
   if (r.error != kOk) return r.error;
   if (r.path.empty() || r.path.back() == '/' || dos::IsSeparator(name.back())) return kPathNotFound;
-  if (r.exists && (!S_ISREG(r.st.st_mode) || ReadOnlyAttribute(r.st))) return kAccessDenied;
+  // The attribute alone keeps an old list: one this user may not open is
+  // still replaced wherever the directory lets it go.
+  if (r.exists && !S_ISREG(r.st.st_mode)) return Refused(kAccessDenied, S_ISDIR(r.st.st_mode) ? kIsDirectory : kNotRegular);
+  if (r.exists && ReadOnlyAttribute(r.st)) return Refused(kAccessDenied, kReadOnly);
   return kOk;
 }
 
@@ -340,8 +348,8 @@ DosError Open(Disk& disk, std::string_view name, Access access, FileHandle& file
   if (!r.exists) return kFileNotFound;
   // Only regular files are opened at all: a FIFO or a device must never block
   // the run or be disturbed by it. O_NONBLOCK covers a swap after the look-up.
-  if (!S_ISREG(r.st.st_mode)) return kAccessDenied;
-  if (access == Access::kReadWrite && ReadOnlyAttribute(r.st)) return kAccessDenied;
+  if (!S_ISREG(r.st.st_mode)) return Refused(kAccessDenied, kNotRegular);
+  if (access == Access::kReadWrite && ReadOnlyAttribute(r.st)) return Refused(kAccessDenied, kReadOnly);
   const int flags = (access == Access::kRead ? O_RDONLY : O_RDWR) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   const int fd = Sys().openat(disk.dir, r.path.c_str(), flags, 0);
   if (fd < 0) return ErrorOf(kOpen, errno);
@@ -382,12 +390,17 @@ bool MayErase(Disk& disk, std::string_view name) {
   if (Sys().fstatat(disk.dir, dir.c_str(), &dir_st, 0) != 0 ||
       Sys().fstatat(disk.dir, r.path.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
     return true;  // the erase tells what is wrong
-  if (Sys().faccessat(disk.dir, dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EROFS))
+  // A refusal is noted with the error the erase would meet.
+  if (Sys().faccessat(disk.dir, dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EROFS)) {
+    (void)Noted(kAccessDenied, static_cast<unsigned long>(errno));
     return false;
+  }
   // A sticky directory: only the file's owner, the directory's or root.
   if ((dir_st.st_mode & S_ISVTX) == 0) return true;
   const uid_t euid = Sys().geteuid();
-  return euid == 0 || euid == entry.st_uid || euid == dir_st.st_uid;
+  if (euid == 0 || euid == entry.st_uid || euid == dir_st.st_uid) return true;
+  (void)Noted(kAccessDenied, EPERM);
+  return false;
 }
 
 DosError JudgeReplacement(Disk& disk, std::string_view name) {
@@ -417,7 +430,8 @@ DosError Erase(Disk& disk, std::string_view name) {
       return kFileNotFound;
     r.st = link;  // a link to nothing: the link itself goes
   }
-  if (S_ISDIR(r.st.st_mode) || (S_ISREG(r.st.st_mode) && ReadOnlyAttribute(r.st))) return kAccessDenied;
+  if (S_ISDIR(r.st.st_mode)) return Refused(kAccessDenied, kIsDirectory);
+  if (S_ISREG(r.st.st_mode) && ReadOnlyAttribute(r.st)) return Refused(kAccessDenied, kReadOnly);
   if (Sys().unlinkat(disk.dir, r.path.c_str(), 0) != 0) return ErrorOf(kEntry, errno);
   return kOk;
 }
@@ -425,7 +439,7 @@ DosError Erase(Disk& disk, std::string_view name) {
 DosError ChangeDir(Disk& disk, std::string_view name) {
   const Resolved r = Resolve(disk, name);
   if (r.error != kOk) return r.error;
-  if (!r.exists) return kPathNotFound;
+  if (!r.exists) return Noted(kPathNotFound, ENOENT);
   const int fd = Sys().openat(disk.dir, r.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (fd < 0) return ErrorOf(kEnter, errno);
   disk.here = PlaceOf(disk, fd, r.st);

@@ -78,7 +78,7 @@ Resolved Resolve(const Disk& disk, std::string_view name) {
       if (listed) candidate = Join(r.path, found);
       if (!listed || Sys().fstatat(base, candidate.c_str(), &r.st, 0) != 0) {
         if (!last) {
-          r.error = kPathNotFound;
+          r.error = Noted(kPathNotFound, ENOENT);
           return r;
         }
         r.path = std::move(candidate);
@@ -87,7 +87,7 @@ Resolved Resolve(const Disk& disk, std::string_view name) {
       }
     }
     if (!last && !S_ISDIR(r.st.st_mode)) {
-      r.error = kPathNotFound;
+      r.error = Noted(kPathNotFound, ENOTDIR);
       return r;
     }
     r.path = std::move(candidate);

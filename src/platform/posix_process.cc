@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/errors.h"
 #include "platform/platform.h"
 #include "platform/posix_calls.h"
 #include "platform/process.h"
@@ -17,13 +18,15 @@ namespace platform {
 
 namespace posix {
 
-void WriteAll(int fd, std::string_view text) {
+bool WriteAll(int fd, std::string_view text) {
   while (!text.empty()) {
+    errno = 0;
     const ssize_t n = Sys().write(fd, text.data(), text.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
+    if (n <= 0) return false;
     text.remove_prefix(static_cast<size_t>(n));
   }
+  return true;
 }
 
 std::string ReadProcFile(const char* path) {
@@ -66,7 +69,11 @@ uint64_t RandomWord() {
 
 std::vector<std::string> Arguments(int argc, char** argv) { return {argv + 1, argv + argc}; }
 
-void WriteStdout(std::string_view text) { posix::WriteAll(STDOUT_FILENO, text); }
+bool WriteStdout(std::string_view text) {
+  if (posix::WriteAll(STDOUT_FILENO, text)) return true;
+  (void)Noted(kWriteFault, static_cast<unsigned long>(errno));
+  return false;
+}
 
 uint64_t FreeMemory() {
   // MemAvailable of /proc/meminfo (Linux only), in kB.

@@ -7,8 +7,9 @@
 
 namespace platform::posix {
 
-// Writes all of `text`, again where interrupted; gives up on a failure.
-void WriteAll(int fd, std::string_view text);
+// Writes all of `text`, again where interrupted; gives up on a failure and
+// returns false, errno telling why (0 for a write that took nothing).
+bool WriteAll(int fd, std::string_view text);
 // A small file of /proc (Linux only), whole; empty when it cannot be read.
 std::string ReadProcFile(const char* path);
 

@@ -4,11 +4,14 @@
 // form it. Two more are decided here so that no half rewrites them: a part of
 // blanks and dots only, which Win32 would strip to the directory before it,
 // and a ".." after a part that is no directory, which Win32 would take back
-// by the text alone where POSIX finds the part first.
+// by the text alone where POSIX finds the part first. Each call starts the
+// last failure afresh (errors.h).
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/dos_names.h"
+#include "platform/errors.h"
 #include "platform/half.h"
 #include "platform/platform.h"
 
@@ -46,46 +49,80 @@ Reach Reaching(Disk& disk, std::string_view name) {
 // What a call that gives a DOS error answers for a name that a half may not form.
 DosError Unnamed(Reach reach, DosError empty, DosError nowhere) { return reach == Reach::kEmpty ? empty : nowhere; }
 
+// The last failure around one call: it starts from none, so that a refusal
+// by the layer's own rule has no words of an earlier failure; the earlier
+// one comes back when the call ends well, or when it only looked.
+class FreshFailure {
+ public:
+  FreshFailure() : before_(std::exchange(LastFailure(), Failure{})) {}
+  FreshFailure(const FreshFailure&) = delete;
+  FreshFailure& operator=(const FreshFailure&) = delete;
+  // The call's answer; the earlier failure is back unless it failed.
+  DosError Answer(DosError err) {
+    if (err == kOk) LastFailure() = before_;
+    return err;
+  }
+  // The answer of a call that gives no error: what it met is not the run's.
+  template <class T>
+  T Looked(T answer) {
+    LastFailure() = before_;
+    return answer;
+  }
+
+ private:
+  Failure before_;
+};
+
 }  // namespace
 
 DosError Open(Disk& disk, std::string_view name, Access access, FileHandle& file) {
+  FreshFailure failure;
   const Reach reach = Reaching(disk, name);
   if (reach != Reach::kNamed) return Unnamed(reach, kFileNotFound, kPathNotFound);
-  return half::Open(disk, name, access, file);
+  return failure.Answer(half::Open(disk, name, access, file));
 }
 
 DosError OpenInput(Disk& disk, std::string_view name, FileHandle& file) {
+  FreshFailure failure;
   if (Reaching(disk, name) != Reach::kNamed) return kFileNotFound;
-  return half::OpenInput(disk, name, file);
+  return failure.Answer(half::OpenInput(disk, name, file));
 }
 
 Standing Look(Disk& disk, std::string_view name) {
-  if (Reaching(disk, name) != Reach::kNamed) return Standing::kNothing;
-  return half::Look(disk, name);
+  FreshFailure failure;
+  return failure.Looked(Reaching(disk, name) == Reach::kNamed ? half::Look(disk, name) : Standing::kNothing);
 }
 
 bool SameFile(Disk& disk, std::string_view a, std::string_view b) {
-  return Reaching(disk, a) == Reach::kNamed && Reaching(disk, b) == Reach::kNamed && half::SameFile(disk, a, b);
+  FreshFailure failure;
+  return failure.Looked(Reaching(disk, a) == Reach::kNamed && Reaching(disk, b) == Reach::kNamed &&
+                        half::SameFile(disk, a, b));
 }
 
+// A refusal keeps the error the erase would meet, which the half notes.
 bool MayErase(Disk& disk, std::string_view name) {
-  return Reaching(disk, name) != Reach::kNamed || half::MayErase(disk, name);
+  FreshFailure failure;
+  const bool may = Reaching(disk, name) != Reach::kNamed || half::MayErase(disk, name);
+  return may ? failure.Looked(may) : may;
 }
 
 DosError Erase(Disk& disk, std::string_view name) {
+  FreshFailure failure;
   const Reach reach = Reaching(disk, name);
   if (reach != Reach::kNamed) return Unnamed(reach, kFileNotFound, kPathNotFound);
-  return half::Erase(disk, name);
+  return failure.Answer(half::Erase(disk, name));
 }
 
 DosError ChangeDir(Disk& disk, std::string_view name) {
+  FreshFailure failure;
   if (Reaching(disk, name) != Reach::kNamed) return kPathNotFound;
-  return half::ChangeDir(disk, name);
+  return failure.Answer(half::ChangeDir(disk, name));
 }
 
 DosError CreateReplacement(Disk& disk, std::string_view name, FileHandle& file, Permissions permissions) {
+  FreshFailure failure;
   if (Reaching(disk, name) != Reach::kNamed) return kPathNotFound;
-  return half::CreateReplacement(disk, name, file, permissions);
+  return failure.Answer(half::CreateReplacement(disk, name, file, permissions));
 }
 
 DosError JudgeReplacement(Disk& disk, std::string_view name) {

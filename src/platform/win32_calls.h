@@ -1,8 +1,8 @@
 // The system calls of the Windows platform layer. The layer calls the system
 // only through this table, so a test can make any one call fail with a real
 // error number (GetLastError), as posix_calls.h does on POSIX. The text
-// conversions of code page 437 and the locks cannot fail and are called
-// directly.
+// conversions of code page 437 and the locks cannot fail, and the words of
+// an error (FormatMessageW) are no step of a run: those are called directly.
 #pragma once
 
 #include <windows.h>

@@ -127,12 +127,12 @@ void Finish(Display& display, const Screen& screen) {
   if (screen.column != 1) Sys().WriteConsoleW(display.console, L"\r\n", 2, &done, nullptr);
 }
 
-void ReportFailure(Display& display, const Screen& screen) {
+void ReportFailure(Display& display, const std::vector<ReportLine>& lines) {
   if (display.console != INVALID_HANDLE_VALUE) return;
   std::string text;
-  for (char c : TextRows(screen)) {
-    if (c == '\n') text += '\r';
-    text += c;
+  for (const ReportLine& line : lines) {
+    text += line.text;
+    text += "\r\n";
   }
   WriteHandle(Sys().GetStdHandle(STD_ERROR_HANDLE), text);
 }

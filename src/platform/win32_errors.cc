@@ -4,6 +4,8 @@
 // with DOS.
 #include <windows.h>
 
+#include <string>
+
 #include "platform/errors.h"
 #include "platform/platform.h"
 
@@ -68,6 +70,25 @@ constexpr ErrorRow kTable[] = {
 
 }  // namespace
 
-DosError ErrorOf(Step step, unsigned long system) { return ErrorIn(kTable, step, system); }
+DosError ErrorOf(Step step, unsigned long system) { return Noted(ErrorIn(kTable, step, system), system); }
+
+// The system's message table, in the language it chooses, as UTF-8. A
+// look-up of text, like the conversions of code page 437: not a step of the
+// run, so called directly.
+std::string SystemText(unsigned long system) {
+  if (system == 0) return {};
+  wchar_t words[512];
+  DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                static_cast<DWORD>(system), 0, words, sizeof words / sizeof words[0], nullptr);
+  // The message ends with its stop and a line end.
+  while (length > 0 && (words[length - 1] == L'\r' || words[length - 1] == L'\n' || words[length - 1] == L' ' ||
+                        words[length - 1] == L'.'))
+    --length;
+  if (length == 0) return {};
+  const int size = WideCharToMultiByte(CP_UTF8, 0, words, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
+  std::string text(static_cast<size_t>(size > 0 ? size : 0), '\0');
+  if (size > 0) WideCharToMultiByte(CP_UTF8, 0, words, static_cast<int>(length), text.data(), size, nullptr, nullptr);
+  return text;
+}
 
 }  // namespace platform

@@ -41,6 +41,10 @@ DosError Attributes(const std::wstring& path, DWORD& attributes) {
 bool IsDirectory(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
 bool IsReadOnly(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_READONLY) != 0; }
 
+// The words of the layer's own refusals.
+constexpr std::string_view kReadOnly = "Read-only file";
+constexpr std::string_view kIsDirectory = "Is a directory";
+
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 void CloseIfOpen(HANDLE& handle) {
@@ -159,7 +163,8 @@ DosError Refusal(Disk& disk, std::string_view name, Name& target) {
   if (target.leaf == Leaf::kDevice) return kAccessDenied;
   DWORD attributes = 0;
   if (const DosError err = Attributes(target.path, attributes); err == kOk) {
-    if (IsDirectory(attributes) || IsReadOnly(attributes)) return kAccessDenied;
+    if (IsDirectory(attributes) || IsReadOnly(attributes))
+      return Refused(kAccessDenied, IsDirectory(attributes) ? kIsDirectory : kReadOnly);
     // Whatever keeps the old list from being written keeps it from being
     // replaced; opened to ask, it is not written.
     const HANDLE old = Sys().CreateFileW(target.path.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
@@ -257,8 +262,8 @@ DosError Open(Disk& disk, std::string_view name, Access access, FileHandle& file
   Name target;
   DWORD attributes = 0;
   if (const DosError err = LookUp(disk, name, target, attributes); err != kOk) return err;
-  if (IsDirectory(attributes)) return kAccessDenied;
-  if (access == Access::kReadWrite && IsReadOnly(attributes)) return kAccessDenied;
+  if (IsDirectory(attributes)) return Refused(kAccessDenied, kIsDirectory);
+  if (access == Access::kReadWrite && IsReadOnly(attributes)) return Refused(kAccessDenied, kReadOnly);
   const DWORD rights = access == Access::kRead ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
   const HANDLE handle = Sys().CreateFileW(target.path.c_str(), rights, kShareAll, nullptr, OPEN_EXISTING,
                                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
@@ -313,7 +318,8 @@ DosError Erase(Disk& disk, std::string_view name) {
   Name target;
   DWORD attributes = 0;
   if (const DosError err = LookUp(disk, name, target, attributes); err != kOk) return err;
-  if (IsDirectory(attributes) || IsReadOnly(attributes)) return kAccessDenied;
+  if (IsDirectory(attributes) || IsReadOnly(attributes))
+    return Refused(kAccessDenied, IsDirectory(attributes) ? kIsDirectory : kReadOnly);
   if (!Sys().DeleteFileW(target.path.c_str())) return ErrorOf(kEntry, GetLastError());
   return kOk;
 }

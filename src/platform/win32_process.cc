@@ -6,6 +6,7 @@
 #include <cwchar>
 #include <random>
 
+#include "platform/errors.h"
 #include "platform/platform.h"
 #include "platform/process.h"
 #include "platform/win32_calls.h"
@@ -45,14 +46,22 @@ uint64_t FreeMemory() {
   return Sys().GlobalMemoryStatusEx(&status) ? status.ullAvailPhys : 0;
 }
 
-void WriteStdout(std::string_view text) {
+bool WriteStdout(std::string_view text) {
   const HANDLE out = Sys().GetStdHandle(STD_OUTPUT_HANDLE);
-  if (out == nullptr || out == INVALID_HANDLE_VALUE) return;
+  if (out == nullptr || out == INVALID_HANDLE_VALUE) {
+    (void)Noted(kWriteFault, ERROR_INVALID_HANDLE);  // no standard output at all
+    return false;
+  }
   while (!text.empty()) {
     DWORD n = 0;
-    if (!Sys().WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &n, nullptr) || n == 0) return;
+    const BOOL written = Sys().WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &n, nullptr);
+    if (!written || n == 0) {
+      (void)Noted(kWriteFault, written ? 0 : GetLastError());
+      return false;
+    }
     text.remove_prefix(n);
   }
+  return true;
 }
 
 }  // namespace platform

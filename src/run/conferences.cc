@@ -99,7 +99,7 @@ Outcome ListedConferences(platform::Disk& disk, int32_t high_conference, std::ve
   ranges.clear();
   std::vector<std::string> names;
   if (const platform::DosError err = platform::ListDirectory(disk, names); err != platform::kOk)
-    return RuntimeError(err, site::kSweepList);
+    return RuntimeError(err, site::kSweepList, {});  // the directory: named by the caller
   for (const std::string& name : names) {
     int64_t number = 0;
     if (!NumberedName(name, kFilesStem, number) || number > high_conference) continue;

@@ -43,9 +43,15 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args = platform::Arguments(argc, argv);
     // Asked for the usage or the version: no screen, nothing read or written.
     if (const std::optional<std::string> info = CommandLineInfo(args)) {
-      platform::WriteStdout(*info);
+      exit_code = 0;
+      // Nothing written is no answer: a script that asked must learn it.
+      if (!platform::WriteStdout(*info)) {
+        const std::string why = "uploads: standard output: " + platform::Reason(platform::kWriteFault);
+        platform::ReportFailure(*platform::NullDisplay(), {{3, why}});
+        exit_code = 1;
+      }
       std::free(reserve);
-      return 0;
+      return exit_code;
     }
     Console console;
     console.display = DrawsNoScreen(args) ? platform::NullDisplay() : platform::OpenDisplay();

@@ -13,7 +13,7 @@ namespace {
 Outcome Create(platform::Disk& disk, const std::string& name, const RunOptions& options, TextWriter& writer) {
   const Writing writing = options.check ? Writing::kNothing : Writing::kFiles;
   if (const platform::DosError err = CreateWriter(disk, name, writer, writing); err != platform::kOk)
-    return RuntimeError(err, site::kOutputCreate);
+    return RuntimeError(err, site::kOutputCreate, name);
   return std::nullopt;
 }
 
@@ -21,8 +21,8 @@ Outcome Seal(TextWriter& writer, RunOutputs& outputs) {
   bool write_failed = false;
   platform::FileHandle sealed;
   if (const platform::DosError err = SealWriter(writer, sealed, write_failed); err != platform::kOk)
-    return RuntimeError(err, write_failed ? site::kOutputWrite : site::kOutputClose);
-  outputs.sealed.push_back(std::move(sealed));
+    return write_failed ? WriteFailure(writer, site::kOutputWrite) : RuntimeError(err, site::kOutputClose, writer.name);
+  outputs.sealed.emplace_back(writer.name, std::move(sealed));
   return std::nullopt;
 }
 
@@ -34,12 +34,12 @@ Outcome ReadOldFeed(platform::Disk& disk, const std::string& name, std::string& 
   TextReader reader;
   const platform::DosError err = OpenReader(disk, name, reader);
   if (err == platform::kFileNotFound || err == platform::kPathNotFound) return std::nullopt;
-  if (err != platform::kOk) return RuntimeError(err, site::kFeedRead);
+  if (err != platform::kOk) return RuntimeError(err, site::kFeedRead, name);
   for (std::string_view window = Window(reader); !window.empty(); window = Window(reader)) {
     feed.append(window);
     Consume(reader, window.size());
   }
-  if (ReadError(reader) != platform::kOk) return RuntimeError(ReadError(reader), site::kFeedRead);
+  if (ReadError(reader) != platform::kOk) return ReadFailure(reader, site::kFeedRead);
   (void)CloseReader(reader);  // read only: its close changes nothing
   return std::nullopt;
 }
@@ -99,7 +99,7 @@ Outcome AddConference(platform::Disk& disk, const Config& config, std::string_vi
   if (!options.atom.empty() && taken > most) AppendAtomLeftOut(outputs.atom, taken - most);
   if (!options.json.empty()) Put(outputs.json, JsonConferenceTail(counted.entries, counted.total));
   if (!options.json.empty() && WriteError(outputs.json) != platform::kOk)
-    return RuntimeError(WriteError(outputs.json), site::kOutputWrite);
+    return WriteFailure(outputs.json, site::kOutputWrite);
   return std::nullopt;
 }
 
@@ -142,9 +142,9 @@ Outcome SealOutputs(platform::Disk& disk, const Config& config, RunOutputs& outp
 }
 
 Outcome PlaceOutputs(RunOutputs& outputs) {
-  for (platform::FileHandle& file : outputs.sealed)
+  for (auto& [name, file] : outputs.sealed)
     if (const platform::DosError err = platform::PlaceReplacement(file); err != platform::kOk)
-      return RuntimeError(err, site::kOutputClose);
+      return RuntimeError(err, site::kOutputClose, name);
   outputs.sealed.clear();
   return std::nullopt;
 }

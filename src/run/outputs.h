@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "list/upload_list.h"
@@ -29,7 +30,7 @@ struct RunOutputs {
   AtomNight atom;
   uint64_t uploads = 0;         // of the whole run
   SizeTotal total;              // of the whole run
-  std::vector<platform::FileHandle> sealed;  // sealed, for PlaceOutputs
+  std::vector<std::pair<std::string, platform::FileHandle>> sealed;  // by name, for PlaceOutputs
 };
 
 // Creates the files the options name, at the run's time.

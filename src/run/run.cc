@@ -22,14 +22,15 @@ Outcome ConfigStage(Screen& s, platform::Disk& disk, std::string_view name, Conf
   if (auto end = ReadConfig(disk, name, reading)) return end;
   if (!reading.found) {
     ShowNoConfig(s);
-    return ExitWith(1);
+    return ExitWith(1, std::move(reading.absent));
   }
   config = std::move(reading.config);
   // Only a present Path is entered; one that cannot be is the only message.
-  if (!config.Path.empty() && !EnterListDirectory(disk, config.Path)) {
-    ShowDirectoryMessage(s, config.Path);
-    return ExitWith(1);
-  }
+  if (!config.Path.empty())
+    if (const platform::DosError err = EnterListDirectory(disk, config.Path); err != platform::kOk) {
+      ShowDirectoryMessage(s, config.Path);
+      return ExitWith(1, Failed(err, config.Path));
+    }
   if (!reading.missing.empty()) {
     ShowConfigErrors(s, reading.missing);
     return ExitWith(1);
@@ -49,7 +50,7 @@ Outcome BoardStage(Screen& s, platform::Disk& disk, const Config& config, std::s
     return ExitWith(2);
   }
   if (selection.all) {
-    if (auto end = ListedConferences(disk, board.HighConference, selection.ranges)) return end;
+    if (auto end = ListedConferences(disk, board.HighConference, selection.ranges)) return InDirectory(*end, config.Path);
   }
   conferences = std::move(selection);
   ShowConferenceAccepted(s);
@@ -160,14 +161,16 @@ Ending RunStages(const std::vector<std::string>& words, Console& console) {
   if (check) {
     for (const std::string* name : {&options.combined, &options.json, &options.atom})
       if (!name->empty()) platform::WriteStdout(CheckWriteLine(*name, outputs.uploads, outputs.total));
-    if (auto end = SayOldLists(disk, board.HighConference, conferences, SparedNames(options))) return *end;
+    if (auto end = SayOldLists(disk, board.HighConference, conferences, SparedNames(options)))
+      return InDirectory(*end, config.Path);
   } else {
     OldLists own_lists;
     if (auto end = SweepOldLists(disk, board.HighConference, conferences, own_lists, SparedNames(options)))
-      return *end;
+      return InDirectory(*end, config.Path);
     size_t placed = 0;
     for (ConferenceWalk walk; NextConference(conferences, walk, conference);)
-      if (auto end = PlaceNewList(disk, conference, lists[placed++], own_lists)) return *end;
+      if (auto end = PlaceNewList(disk, conference, lists[placed++], own_lists))
+        return InDirectory(*end, config.Path);
     if (auto end = PlaceOutputs(outputs)) return *end;
   }
   if (count == 1) {
@@ -216,7 +219,7 @@ void ReportRuntimeError(Console& console, const Ending& end) {
 }
 
 void FinishConsole(Console& console, const Ending& end) {
-  if (end.exit_code != 0) platform::ReportFailure(*console.display, console.screen);
+  if (end.exit_code != 0) platform::ReportFailure(*console.display, FailureReport(console.screen, end.cause));
   platform::Finish(*console.display, console.screen);
   ClearChanges(console.screen);
 }

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "screen/cp437.h"
+
 #include "run/title.h"
 #include "util/number.h"
 
@@ -131,7 +133,10 @@ void ShowConferenceAccepted(Screen& s) { LineEnd(s); }
 void ShowInvalidConference(Screen& s, std::string_view shown) {
   SetColour(s, kLightRed);
   WriteText(s, "\xAF INVALID CONFERENCE ");
+  const bool quoted = shown.empty() || shown.find_first_of(" \t") != std::string_view::npos;
+  if (quoted) WriteText(s, "'");
   WriteText(s, shown);
+  if (quoted) WriteText(s, "'");
   SetColour(s, kWhite);
 }
 
@@ -179,6 +184,35 @@ void ShowComplete(Screen& s) {
   SetColour(s, kWhite);
   LineEnd(s);
   LineEnd(s);
+}
+
+std::string CauseLine(const Cause& cause) {
+  if (cause.error == platform::kOk) return {};
+  std::string line;
+  for (const char c : cause.name) AppendGlyph(line, static_cast<uint8_t>(c));
+  if (!line.empty()) line += ": ";
+  line += cause.reason.empty() ? std::string(platform::Text(cause.error)) : cause.reason;
+  line += " (error " + std::to_string(platform::Number(cause.error)) + ")";
+  return line;
+}
+
+std::vector<platform::ReportLine> FailureReport(const Screen& s, const Cause& cause) {
+  std::vector<platform::ReportLine> lines;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    int last = kScreenColumns;
+    while (last >= 1 && (CellAt(s, last, row).ch == ' ' || CellAt(s, last, row).ch == 0)) --last;
+    if (last == 0) continue;
+    platform::ReportLine line;
+    for (int column = 1; column <= last; ++column) {
+      const Cell& cell = CellAt(s, column, row);
+      AppendGlyph(line.text, cell.ch);
+      // The screen shows what went wrong in red.
+      if (cell.colour == kRed || cell.colour == kLightRed) line.priority = 3;
+    }
+    lines.push_back(std::move(line));
+  }
+  if (cause.error != platform::kOk) lines.push_back({3, CauseLine(cause)});
+  return lines;
 }
 
 std::string MemoryText(uint64_t free_bytes) { return std::to_string(free_bytes / 1024 + (free_bytes % 1024 >= 512)); }

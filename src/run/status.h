@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "screen/screen.h"
+#include "platform/platform.h"
 #include "settings/board.h"
+#include "util/ending.h"
 
 inline constexpr std::string_view kUsageLine = "ex. UPLOADS.EXE [CNFPATH\\NAME.CNF] [CONFERENCENUMBAR]";
 
@@ -32,7 +34,8 @@ void ShowConfigDone(Screen& screen);
 void ShowBoard(Screen& screen, const BoardInfo& board, uint64_t free_bytes);
 // The conference was accepted: the cursor goes to the next row.
 void ShowConferenceAccepted(Screen& screen);
-// "» INVALID CONFERENCE " and the conference as shown behind row 5.
+// "» INVALID CONFERENCE " and the conference as shown behind row 5, between
+// single quotes when it is empty or holds a blank, which would not show.
 void ShowInvalidConference(Screen& screen, std::string_view shown);
 // On a row of its own after the invalid conference: PCBOARD.DAT, named with
 // its directory, could not be found (error 2 or 3) or read (any other).
@@ -48,6 +51,14 @@ void ShowConferenceDone(Screen& screen, uint64_t entries, std::string_view confe
 void ShowBoardDone(Screen& screen, uint64_t uploads, size_t conferences);
 // Row 9: the run is complete.
 void ShowComplete(Screen& screen);
+
+// "NAME: reason (error N)", UTF-8: the cause of a failure for a log, the
+// name's bytes as the screen shows them; empty where nothing failed.
+std::string CauseLine(const Cause& cause);
+// The last word of a failed run for a reader with no terminal: the screen's
+// rows that hold text (errors where the row shows red, the rest information)
+// and the cause's line, an error.
+std::vector<platform::ReportLine> FailureReport(const Screen& screen, const Cause& cause);
 
 // Free memory in kilobytes, rounded to the nearest whole number.
 std::string MemoryText(uint64_t free_bytes);

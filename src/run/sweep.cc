@@ -16,7 +16,7 @@ bool Erasable(platform::Standing standing) {
 // have erased it since: a list found gone is passed over.
 Outcome EraseList(platform::Disk& disk, std::string_view name) {
   if (const platform::DosError err = platform::Erase(disk, name); err != platform::kOk && err != platform::kFileNotFound)
-    return RuntimeError(err, site::kSweepErase);
+    return RuntimeError(err, site::kSweepErase, name);
   return std::nullopt;
 }
 }  // namespace
@@ -33,7 +33,7 @@ Outcome JudgeOldLists(platform::Disk& disk, int32_t high_conference, const Confe
   if (high_conference < 0) return std::nullopt;
   std::vector<std::string> names;
   if (const platform::DosError err = platform::ListDirectory(disk, names); err != platform::kOk)
-    return RuntimeError(err, site::kSweepList);
+    return RuntimeError(err, site::kSweepList, {});  // the directory: named by the caller
   // Every entry whose name is a swept name in any case: a board under a DOS
   // emulator may have left Uploads.4 beside uploads.4. In ascending order.
   OldLists lists;
@@ -57,7 +57,8 @@ Outcome JudgeOldLists(platform::Disk& disk, int32_t high_conference, const Confe
     const bool read_only = standing == platform::Standing::kReadOnlyFile;
     if (read_only || (Erasable(standing) && !platform::MayErase(disk, list.second))) {
       fates.push_back({list.second, read_only ? Fate::kReadOnly : Fate::kRefused});
-      return RuntimeError(platform::kAccessDenied, site::kListCreate);
+      return read_only ? RuntimeError(platform::kAccessDenied, site::kListCreate, list.second, "Read-only file")
+                       : RuntimeError(platform::kAccessDenied, site::kListCreate, list.second);
     }
   }
   for (const auto& list : lists) {
@@ -69,7 +70,7 @@ Outcome JudgeOldLists(platform::Disk& disk, int32_t high_conference, const Confe
     }
     if (!platform::MayErase(disk, list.second)) {
       fates.push_back({list.second, Fate::kRefused});
-      return RuntimeError(platform::kAccessDenied, site::kSweepErase);
+      return RuntimeError(platform::kAccessDenied, site::kSweepErase, list.second);
     }
     fates.push_back({list.second, Fate::kErase});
   }
@@ -105,7 +106,7 @@ Outcome PlaceNewList(platform::Disk& disk, int32_t conference, platform::FileHan
                      const OldLists& old_lists) {
   const std::string name = ListName(ConferenceText(conference));
   if (const platform::DosError err = platform::PlaceReplacement(list); err != platform::kOk)
-    return RuntimeError(err, site::kListClose);
+    return RuntimeError(err, site::kListClose, name);
   const std::vector<std::string> others = OtherSpellings(disk, conference, old_lists, true);
   for (const std::string& other : others)
     if (auto end = EraseList(disk, other)) return end;
@@ -113,6 +114,6 @@ Outcome PlaceNewList(platform::Disk& disk, int32_t conference, platform::FileHan
   // that a power cut after the run cannot bring another spelling back.
   if (!others.empty())
     if (const platform::DosError err = platform::FlushDirectory(disk); err != platform::kOk)
-      return RuntimeError(err, site::kListClose);
+      return RuntimeError(err, site::kListClose, {});  // the directory: named by the caller
   return std::nullopt;
 }

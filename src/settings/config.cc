@@ -9,12 +9,13 @@ Outcome ReadConfig(platform::Disk& disk, std::string_view name, ConfigReading& r
   reading = ConfigReading{};
   TextReader reader;
   if (const platform::DosError err = OpenReader(disk, name, reader); err != platform::kOk) {
+    reading.absent = Failed(err, name);
     // The file is there and this user may not read it: saying that there is
     // none would send the sysop looking in the wrong place.
     const platform::Standing standing = platform::Look(disk, name);
     if (err == platform::kAccessDenied &&
         (standing == platform::Standing::kFile || standing == platform::Standing::kReadOnlyFile))
-      return RuntimeError(err, site::kConfigOpen);
+      return RuntimeError(err, site::kConfigOpen, name);
     return std::nullopt;
   }
   reading.found = true;
@@ -23,10 +24,10 @@ Outcome ReadConfig(platform::Disk& disk, std::string_view name, ConfigReading& r
     const bool path = line == 1 || line == kConfigValues;
     ReadLine(reader, slots[static_cast<size_t>(line)], path ? kPathCapacity : kSettingCapacity);
     const bool end = AtEnd(reader);
-    if (ReadError(reader) != platform::kOk) return RuntimeError(ReadError(reader), site::kConfigRead);
+    if (ReadError(reader) != platform::kOk) return ReadFailure(reader, site::kConfigRead);
     if (end) break;
   }
-  if (const platform::DosError err = CloseReader(reader); err != platform::kOk) return RuntimeError(err, site::kConfigClose);
+  if (const platform::DosError err = CloseReader(reader); err != platform::kOk) return RuntimeError(err, site::kConfigClose, name);
 
   Config& c = reading.config;
   const std::array<std::string*, kConfigValues> values = {&c.Path,  &c.Klor1,   &c.Klor2,         &c.Klor3,      &c.Klor4,
@@ -38,10 +39,10 @@ Outcome ReadConfig(platform::Disk& disk, std::string_view name, ConfigReading& r
   return std::nullopt;
 }
 
-bool EnterListDirectory(platform::Disk& disk, const std::string& path) {
+platform::DosError EnterListDirectory(platform::Disk& disk, const std::string& path) {
   if (platform::dos::HasDrive(path)) {
-    if (platform::SelectDrive(disk, path[0]) != platform::kOk) return false;
-    if (path.size() == 2) return true;
+    if (const platform::DosError err = platform::SelectDrive(disk, path[0]); err != platform::kOk) return err;
+    if (path.size() == 2) return platform::kOk;
   }
-  return platform::ChangeDir(disk, path) == platform::kOk;
+  return platform::ChangeDir(disk, path);
 }

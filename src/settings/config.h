@@ -35,6 +35,7 @@ struct ConfigReading {
   bool found = false;        // the file was there and readable
   Config config;
   std::vector<int> missing;  // the numbers (1 to 9) of the empty values, in order
+  Cause absent;              // why it was not found, when it was not
 };
 
 // Reads the configuration file named `name`. A missing file, or anything but
@@ -44,5 +45,5 @@ struct ConfigReading {
 
 // Makes `Path` the current directory of the disk: its drive first when the
 // second character is ":", then the directory unless the value is the drive
-// alone. False when either cannot be entered.
-bool EnterListDirectory(platform::Disk& disk, const std::string& path);
+// alone. The error of the step that could not be done, kOk when both were.
+platform::DosError EnterListDirectory(platform::Disk& disk, const std::string& path);

@@ -19,6 +19,7 @@ bool Refill(TextReader& r) {
     Allocate(r.block);
     size_t got = 0;
     if (const platform::DosError err = platform::Read(*r.file, r.block.bytes.get(), r.block.length, got); err != platform::kOk) {
+      if (r.error == platform::kOk) r.reason = platform::Reason(err);
       r.error = err;
       got = 0;
     }
@@ -39,10 +40,12 @@ bool Refill(TextReader& r) {
 }
 
 platform::DosError OpenReader(platform::Disk& disk, std::string_view name, TextReader& reader) {
+  reader.name = name;
   return platform::Open(disk, name, platform::Access::kRead, reader.file);
 }
 
 platform::DosError OpenInputReader(platform::Disk& disk, std::string_view name, TextReader& reader) {
+  reader.name = name;
   return platform::OpenInput(disk, name, reader.file);
 }
 
@@ -93,6 +96,7 @@ LinePiece ReadLinePiece(TextReader& r) {
 }
 
 platform::DosError CreateWriter(platform::Disk& disk, std::string_view name, TextWriter& writer, Writing writing) {
+  writer.name = name;
   writer.dry = writing == Writing::kNothing;
   if (writer.dry) return platform::JudgeReplacement(disk, name);
   return platform::CreateReplacement(disk, name, writer.file);
@@ -112,7 +116,10 @@ platform::DosError SealWriter(TextWriter& writer, platform::FileHandle& sealed, 
 }
 
 platform::DosError Flush(TextWriter& w) {
-  if (w.error == platform::kOk && w.used > 0 && !w.dry) w.error = platform::Write(*w.file, w.block.bytes.get(), w.used);
+  if (w.error == platform::kOk && w.used > 0 && !w.dry) {
+    w.error = platform::Write(*w.file, w.block.bytes.get(), w.used);
+    if (w.error != platform::kOk) w.reason = platform::Reason(w.error);
+  }
   w.used = 0;
   return w.error;
 }

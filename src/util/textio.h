@@ -14,6 +14,7 @@
 
 #include "platform/platform.h"
 #include "util/bytes.h"
+#include "util/ending.h"
 #include "util/scan.h"
 
 // Files are read and written in blocks of this size. The fuzz build takes
@@ -40,6 +41,8 @@ struct TextReader {
   bool started = false;   // the first block has been read
   bool ended = false;     // nothing more comes from the file
   platform::DosError error = platform::kOk;  // the first read failure; it ends the file there
+  std::string name;                          // as opened, to name it when it fails
+  std::string reason;                        // the system's words for `error`
 };
 
 // Opens a file for reading (platform::Open).
@@ -50,6 +53,10 @@ platform::DosError OpenInputReader(platform::Disk& disk, std::string_view name, 
 platform::DosError CloseReader(TextReader& reader);
 // The first read failure, kOk while there is none.
 inline platform::DosError ReadError(const TextReader& reader) { return reader.error; }
+// The end of a run whose reading failed (ReadError), at `location`.
+inline Ending ReadFailure(const TextReader& reader, uint32_t location) {
+  return RuntimeError(reader.error, location, reader.name, reader.reason);
+}
 
 // Reads the next block when the window is used up; false at the end of the file.
 bool Refill(TextReader& reader);
@@ -97,6 +104,8 @@ struct TextWriter {
   size_t used = 0;   // bytes of the block filled and not yet written
   platform::DosError error = platform::kOk;  // the first write failure; later writes are dropped
   bool dry = false;  // a dry run's: no file, what the block holds is dropped
+  std::string name;                          // as created, to name it when it fails
+  std::string reason;                        // the system's words for `error`
 };
 
 // Whether a stage makes its files, or is a dry run that only judges them.
@@ -115,6 +124,10 @@ platform::DosError CreateWriter(platform::Disk& disk, std::string_view name, Tex
 platform::DosError SealWriter(TextWriter& writer, platform::FileHandle& sealed, bool& write_failed);
 // The first write failure, kOk while there is none.
 inline platform::DosError WriteError(const TextWriter& writer) { return writer.error; }
+// The end of a run whose writing failed (WriteError), at `location`.
+inline Ending WriteFailure(const TextWriter& writer, uint32_t location) {
+  return RuntimeError(writer.error, location, writer.name, writer.reason);
+}
 
 // Writes what the block holds; the first write failure, if any.
 platform::DosError Flush(TextWriter& writer);

@@ -1,5 +1,7 @@
 // What a sysop types by hand, without a terminal: the usage and the version
 // asked for, and a board file that is not where the configuration says.
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,29 @@ TEST(CommandLine, TheUsageAndTheVersionGoToStandardOutputAndTouchNothing) {
   EXPECT_TRUE(EndedWith(r, 1, Stdout::kEmpty));
   EXPECT_NE(r.err.find("INVALID OPTION --helpme"), std::string::npos) << r.err;
   EXPECT_EQ(TreeSnapshot(board.root.path), before);
+}
+
+// The usage or the version that cannot be written is no answer: 1, and one
+// line on standard error with the system's reason.
+TEST(CommandLine, TheUsageAndTheVersionThatCannotBeWrittenEndWithOne) {
+  struct Case {
+    const char* what;
+    ProcessOptions options;
+    std::string reason;
+  };
+  ProcessOptions full;
+  full.stdout_file = "/dev/full";
+  ProcessOptions gone;
+  gone.stdout_closed = true;
+  const Case cases[] = {{"a full device", full, std::strerror(ENOSPC)}, {"a reader gone", gone, std::strerror(EPIPE)}};
+  for (const Case& c : cases) {
+    for (const char* ask : {"--help", "--version"}) {
+      SCOPED_TRACE(std::string(ask) + " to " + c.what);
+      const ProcessResult r = RunUploadsBinary({ask}, c.options);
+      EXPECT_EQ(r.exit_code, 1);
+      EXPECT_EQ(r.err, "uploads: standard output: " + c.reason + "\n");
+    }
+  }
 }
 
 TEST(CommandLine, AMissingBoardFileIsNamedOnStandardError) {

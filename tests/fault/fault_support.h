@@ -23,7 +23,7 @@ enum class Stdout {
 
 // The run ended by itself (no signal, no time-out) with this exit code and
 // this standard output; on standard error nothing after a good run, the
-// screen's text as plain lines after a failure.
+// screen's text as plain lines after a failure, with the cause's line.
 testing::AssertionResult EndedWith(const ProcessResult& result, int exit_code, Stdout out);
 
 // A FILES.<n> of `count` lines "C:\UP\Fnnnnn.ZIP", each ended by CR LF.

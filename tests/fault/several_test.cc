@@ -150,7 +150,7 @@ TEST(Several, AllWithoutAnyFilesErasesTheOldListsAndWritesNone) {
 
 struct RefusedCase {
   const char* argument;
-  const char* shown = nullptr;  // on the screen, when not the argument as given
+  const char* shown = nullptr;  // on the screen, when not the argument as given (quoted where it has blanks)
 };
 
 void PrintTo(const RefusedCase& c, std::ostream* os) { *os << '"' << c.argument << '"'; }
@@ -180,13 +180,13 @@ TEST_P(RefusedArgument, EndsWithTwoAndTouchesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Several, RefusedArgument,
     testing::Values(RefusedCase{"13"}, RefusedCase{"-1"}, RefusedCase{"+13", "13"}, RefusedCase{"3x"},
-                    RefusedCase{""}, RefusedCase{" "}, RefusedCase{"0,13"}, RefusedCase{"13,0"},
+                    RefusedCase{"", "''"}, RefusedCase{" ", "' '"}, RefusedCase{"0,13"}, RefusedCase{"13,0"},
                     RefusedCase{"3-13"}, RefusedCase{"12-13"}, RefusedCase{"5-3"}, RefusedCase{"3,"},
                     RefusedCase{",3"}, RefusedCase{","}, RefusedCase{"3,,4"}, RefusedCase{"3-"},
                     RefusedCase{"-3"}, RefusedCase{"-"}, RefusedCase{"-3-5"}, RefusedCase{"1,-3"},
-                    RefusedCase{"3-4-5"}, RefusedCase{"a-b"}, RefusedCase{"3 ,4"}, RefusedCase{"3;4"},
-                    RefusedCase{"3 4"}, RefusedCase{"0-2147483648"}, RefusedCase{"0,99999999999"},
-                    RefusedCase{"ALLE"}, RefusedCase{"AL"}, RefusedCase{" ALL"}, RefusedCase{"ALL "},
+                    RefusedCase{"3-4-5"}, RefusedCase{"a-b"}, RefusedCase{"3 ,4", "'3 ,4'"}, RefusedCase{"3;4"},
+                    RefusedCase{"3 4", "'3 4'"}, RefusedCase{"0-2147483648"}, RefusedCase{"0,99999999999"},
+                    RefusedCase{"ALLE"}, RefusedCase{"AL"}, RefusedCase{" ALL", "' ALL'"}, RefusedCase{"ALL ", "'ALL '"},
                     RefusedCase{"ALL,3"}, RefusedCase{"0-ALL"}, RefusedCase{"*"}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return "Case" + std::to_string(info.index); });
 

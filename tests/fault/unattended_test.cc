@@ -1,6 +1,9 @@
 // Runs from a nightly event: no terminal, and settings that carry terminal
 // control sequences. Messages belong on the screen, never on stdout, and the
 // list file takes the board's name exactly as the sysop configured it.
+#include <cerrno>
+#include <cstring>
+
 #include "fault_support.h"
 
 namespace {
@@ -63,7 +66,8 @@ TEST(Fault, WrongArgumentCountWithoutTerminalEndsWithOneAndQuietStdout) {
 }
 
 // With no terminal, a failed run says why on standard error: the screen's
-// rows that hold text, as plain lines; the run-time error line stays alone
+// rows that hold text, as plain lines, and the file that failed with the
+// reason and the number; the run-time error line stays alone
 // on standard output. A good run says nothing anywhere.
 TEST(Fault, WithoutTerminalAFailureSaysWhyOnStandardError) {
   const std::string title = "     [Brindlemoor V0.12] By Kelvorandis for -=≡Marrowquist & Pellingo≡=-\n";
@@ -71,7 +75,8 @@ TEST(Fault, WithoutTerminalAFailureSaysWhyOnStandardError) {
     Board board;
     const ProcessResult r = RunUploadsBinary({board.root / "missing.cnf", "3"});
     EXPECT_TRUE(EndedWith(r, 1, Stdout::kEmpty));
-    EXPECT_EQ(r.err, title + "■ NO CONFIG FILE FOUND\n");
+    EXPECT_EQ(r.err, title + "■ NO CONFIG FILE FOUND\n" + board.root / "missing.cnf" + ": " + std::strerror(ENOENT) +
+                         " (error 2)\n");
   }
   {
     Board board(12);
@@ -89,7 +94,7 @@ TEST(Fault, WithoutTerminalAFailureSaysWhyOnStandardError) {
     MakeReadOnly(board.List("UPLOADS.3"));
     const ProcessResult r = RunUploadsBinary({board.config, "3"});
     EXPECT_TRUE(EndedWith(r, 5, Stdout::kRuntimeError));
-    const std::string tail = "■ Processing file[s] : » Reading [ 12] conferences\n";
+    const std::string tail = "■ Processing file[s] : » Reading [ 12] conferences\nUPLOADS.3: Read-only file (error 5)\n";
     EXPECT_EQ(r.err.substr(r.err.size() - tail.size()), tail) << r.err;
     EXPECT_EQ(r.err.find("Runtime error"), std::string::npos) << "the line is on standard output only";
   }

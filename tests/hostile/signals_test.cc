@@ -82,7 +82,7 @@ std::vector<std::string> ListOfARunStillGoing(const std::string& lists, platform
                                               platform::FileHandle& list) {
   const std::vector<std::string> before = DirectoryNames(lists);
   disk = platform::NewDisk();
-  EXPECT_TRUE(EnterListDirectory(*disk, lists));
+  EXPECT_EQ(EnterListDirectory(*disk, lists), platform::kOk);
   EXPECT_EQ(platform::CreateReplacement(*disk, "UPLOADS.4", list), platform::kOk);
   EXPECT_EQ(platform::Write(*list, "a list being written", 20), platform::kOk);
   EXPECT_EQ(platform::SealReplacement(list), platform::kOk);

@@ -31,6 +31,7 @@ if [ "$status" != 0 ] || [ -s "$work/verify.log" ]; then
 fi
 grep -qx 'Persistent=true' "$units/uploads@.timer" || { echo "the timer does not catch up on a missed night"; exit 1; }
 grep -qx 'WantedBy=timers.target' "$units/uploads@.timer" || { echo "the timer cannot be enabled"; exit 1; }
+grep -qx 'SyslogLevelPrefix=yes' "$units/uploads@.service" || { echo "the journal does not read the priority of a failure's lines"; exit 1; }
 if grep -q '^\[Install\]' "$units/uploads@.service"; then echo "the service is meant to be started by its timer only"; exit 1; fi
 
 if ! systemd-analyze security --offline=true --threshold=20 --no-pager "$units/uploads@board.service" >"$work/security.log" 2>&1; then

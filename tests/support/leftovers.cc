@@ -41,7 +41,7 @@ void CheckLeftoversGoByTheirWritersLocks(uint64_t live_pid) {
 
   // A run still going: its list sealed under its temporary name, its lock held.
   TestDisk going;
-  ASSERT_TRUE(EnterListDirectory(going, board.lists));
+  ASSERT_EQ(EnterListDirectory(going, board.lists), platform::kOk);
   platform::FileHandle list;
   ASSERT_EQ(platform::CreateReplacement(going, "UPLOADS.9", list), platform::kOk);
   ASSERT_EQ(platform::Write(*list, "being written\r\n", 15), platform::kOk);

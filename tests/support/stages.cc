@@ -4,7 +4,8 @@
 
 namespace {
 Outcome Place(platform::FileHandle& list) {
-  if (const platform::DosError err = platform::PlaceReplacement(list); err != platform::kOk) return RuntimeError(err, site::kListClose);
+  if (const platform::DosError err = platform::PlaceReplacement(list); err != platform::kOk)
+    return RuntimeError(err, site::kListClose, "");
   return std::nullopt;
 }
 }  // namespace

@@ -201,9 +201,9 @@ TEST(ReadBoardFile, AConferenceThatIsNoNumberOfTheBoardEndsWithTwo) {
       {"3x", false, "3x"},
       {"three", false, "three"},
       {"abc", false, "abc"},
-      {"3 ", false, "3 "},
+      {"3 ", false, "'3 '"},  // a blank would not show: quoted
       {"3.0", false, "3.0"},
-      {"", false, ""},
+      {"", false, "''"},
       {"\x1b[2J", false, "\x1b[2J"},  // drawn as glyphs
   };
   for (const Case& c : cases) {

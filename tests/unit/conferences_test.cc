@@ -138,7 +138,7 @@ TEST(ListedConferences, TheFilesOfTheBoardInRuns) {
     WriteFile(board.List(name), "C:\\UP\\A.ZIP\r\n");
   std::filesystem::create_directory(board.List("FILES.9"));
   TestDisk disk;
-  ASSERT_TRUE(EnterListDirectory(disk, board.lists));  // its drive too, as the run enters it
+  ASSERT_EQ(EnterListDirectory(disk, board.lists), platform::kOk);  // its drive too, as the run enters it
   std::vector<ConferenceRange> ranges;
   ASSERT_FALSE(ListedConferences(disk, 12, ranges));
   EXPECT_EQ(ranges, (std::vector<ConferenceRange>{{2, 4}, {7, 7}}));

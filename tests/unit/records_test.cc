@@ -418,7 +418,7 @@ TEST(ReadUploadName, ATenMegabyteLineIsNeverHeldWhole) {
 TEST(ReadingPass, WithoutAFilesListTheEmptyDayIsWritten) {
   TempDir dir;
   TestDisk disk;
-  ASSERT_TRUE(EnterListDirectory(disk, dir.path));  // its drive too, on Windows
+  ASSERT_EQ(EnterListDirectory(disk, dir.path), platform::kOk);  // its drive too, on Windows
   Config config = UsualColours();
   config.Path = dir.path;
   config.NoUploadsText = "NO UPLOADS TODAY";

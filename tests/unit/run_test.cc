@@ -467,10 +467,10 @@ TEST(ConferenceText, DecimalWithTheSignFirst) {
 
 TEST(RuntimeErrorLine, ThreeDigitsAndASegmentOffsetInHex) {
   const std::vector<std::pair<Ending, std::string>> table = {
-      {RuntimeError(platform::kAccessDenied, 0x0003'0035), "Runtime error 005 at 0003:0035."},
-      {RuntimeError(platform::kFileNotFound, 0), "Runtime error 002 at 0000:0000."},
-      {RuntimeError(platform::kWriteFault, 0x0001'ABCD), "Runtime error 101 at 0001:ABCD."},
-      {RuntimeError(platform::kReadFault, 0xFFFF'FFFF), "Runtime error 100 at FFFF:FFFF."},
+      {RuntimeError(platform::kAccessDenied, 0x0003'0035, "UPLOADS.3"), "Runtime error 005 at 0003:0035."},
+      {RuntimeError(platform::kFileNotFound, 0, "UPLOADS.3"), "Runtime error 002 at 0000:0000."},
+      {RuntimeError(platform::kWriteFault, 0x0001'ABCD, "UPLOADS.3"), "Runtime error 101 at 0001:ABCD."},
+      {RuntimeError(platform::kReadFault, 0xFFFF'FFFF, "UPLOADS.3"), "Runtime error 100 at FFFF:FFFF."},
       {HeapOverflow(), "Runtime error 203 at 0004:0F1E."},
   };
   for (const auto& [end, line] : table) EXPECT_EQ(RuntimeErrorLine(end), line);
@@ -483,7 +483,7 @@ TEST(RuntimeErrorLine, GoesToStandardOutputAndTheScreenStaysAsItWas) {
   ClearScreen(console.screen);
   GotoXY(console.screen, 1, 6);
   testing::internal::CaptureStdout();
-  ReportRuntimeError(console, RuntimeError(platform::kAccessDenied, 0x0001'017A));
+  ReportRuntimeError(console, RuntimeError(platform::kAccessDenied, 0x0001'017A, "UPLOADS.3"));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Runtime error 005 at 0001:017A.\n");
   EXPECT_EQ(RowText(console.screen, 6), Row(""));
   ExpectCursor(console.screen, 1, 6);

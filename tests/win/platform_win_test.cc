@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -273,6 +274,39 @@ TEST(WinErrors, WindowsErrorsBecomeDosErrorNumbers) {
   for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
   CloseHandle(locked);
   EXPECT_EQ(FileBytes(b.dir / L"LOCKED.TXT"), "x");
+}
+
+// Why a call failed, in the system's own message for its error; where the
+// layer's own rule refused, in the rule's words.
+TEST(WinErrors, TheReasonIsTheSystemsOwnMessage) {
+  Board b;
+  PutFile(b.dir / L"LOCKED.TXT", "x");
+  PutFile(b.dir / L"KEPT.TXT", "x");
+  SetFileAttributesW((b.dir / L"KEPT.TXT").c_str(), FILE_ATTRIBUTE_READONLY);
+  const HANDLE locked =
+      CreateFileW((b.dir / L"LOCKED.TXT").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(locked, INVALID_HANDLE_VALUE);
+  char message[512] = {};
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                ERROR_SHARING_VIOLATION, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), message,
+                                sizeof message, nullptr);
+  while (length > 0 && std::strchr(" .\r\n", message[length - 1]) != nullptr) --length;
+  ASSERT_GT(length, 0u);
+  const std::string sharing(message, length);
+
+  EXPECT_EQ(OpenRead(*b.disk, "LOCKED.TXT"), platform::kAccessDenied);
+  EXPECT_EQ(platform::Reason(platform::kAccessDenied), sharing);
+  // Looking at a name in between keeps the failure that is to be told.
+  EXPECT_EQ(OpenRead(*b.disk, "LOCKED.TXT"), platform::kAccessDenied);
+  (void)platform::Look(*b.disk, "KEPT.TXT");
+  EXPECT_EQ(platform::Reason(platform::kAccessDenied), sharing);
+
+  FileHandle file;
+  EXPECT_EQ(platform::Open(*b.disk, "KEPT.TXT", Access::kReadWrite, file), platform::kAccessDenied);
+  EXPECT_EQ(platform::Reason(platform::kAccessDenied), "Read-only file");
+  // Another error asked for than the last failure gave: its own few words.
+  EXPECT_EQ(platform::Reason(platform::kWriteFault), std::string(platform::Text(platform::kWriteFault)));
+  CloseHandle(locked);
 }
 
 TEST(WinErrors, ALinkToNothingIsDanglingAndGoes) {
