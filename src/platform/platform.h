@@ -154,6 +154,10 @@ DosError FlushDirectory(Disk& disk);
 
 // The names of the entries of the current directory, "." and ".." left out.
 DosError ListDirectory(Disk& disk, std::vector<std::string>& names);
+// The directory relative names start from now, as a full name, for a line
+// that must say where a relative name was looked for; empty when the system
+// cannot tell.
+std::string CurrentDirectoryName(Disk& disk);
 
 // Prepares the process for unattended runs: a file-size limit or a reader of
 // standard output that has gone fails a write instead of ending the run; and

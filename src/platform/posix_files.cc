@@ -579,4 +579,13 @@ DosError FlushDirectory(Disk& disk) {
 
 DosError ListDirectory(Disk& disk, std::vector<std::string>& names) { return ListEntries(disk.dir, names); }
 
+std::string CurrentDirectoryName(Disk& disk) {
+  const std::string link = disk.dir == AT_FDCWD ? "/proc/self/cwd" : "/proc/self/fd/" + std::to_string(disk.dir);
+  std::string path(4096, '\0');
+  const ssize_t n = Sys().readlinkat(AT_FDCWD, link.c_str(), path.data(), path.size());
+  if (n <= 0 || static_cast<size_t>(n) >= path.size()) return {};
+  path.resize(static_cast<size_t>(n));
+  return path;
+}
+
 }  // namespace platform

@@ -472,4 +472,16 @@ DosError ListDirectory(Disk& disk, std::vector<std::string>& names) {
   return ListEntries(CurrentDirectory(disk, disk.drive), names);
 }
 
+std::string CurrentDirectoryName(Disk& disk) {
+  std::wstring path = CurrentDirectory(disk, disk.drive);
+  // As a sysop writes it: without the "\\?\" form, and no final "\" but a root's.
+  if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) {
+    path.replace(0, 8, L"\\\\");
+  } else if (path.rfind(L"\\\\?\\", 0) == 0) {
+    path.erase(0, 4);
+  }
+  if (path.size() > 3 && path.back() == L'\\') path.pop_back();
+  return win32::Cp437(path.data(), path.size());
+}
+
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include "list/conference_files.h"
 #include "list/sizes.h"
 #include "list/upload_list.h"
+#include "platform/dos_names.h"
 #include "run/check.h"
 #include "run/conferences.h"
 #include "run/options.h"
@@ -29,7 +30,14 @@ Outcome ConfigStage(Screen& s, platform::Disk& disk, std::string_view name, Conf
   if (!config.Path.empty())
     if (const platform::DosError err = EnterListDirectory(disk, config.Path); err != platform::kOk) {
       ShowDirectoryMessage(s, config.Path);
-      return ExitWith(1, Failed(err, config.Path));
+      Cause cause = Failed(err, config.Path);
+      // A relative Path was looked for where the run started, which a log
+      // of a nightly task does not show otherwise.
+      if (!platform::dos::FromRoot(config.Path) &&
+          !(platform::dos::HasDrive(config.Path) && platform::dos::FromRoot(config.Path.substr(2))))
+        if (const std::string from = platform::CurrentDirectoryName(disk); !from.empty())
+          cause.name += " (from " + from + ")";
+      return ExitWith(1, std::move(cause));
     }
   if (!reading.missing.empty()) {
     ShowConfigErrors(s, reading.missing);

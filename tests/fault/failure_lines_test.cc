@@ -59,6 +59,14 @@ const FailingBoard kFailingBoards[] = {
        return b.values[0] + ": " + Words(ENOENT) + " (error 3)";
      },
      1},
+    {"relative list directory missing where the run starts", false,
+     [](Board& b, ProcessOptions& options) {
+       b.values[0] = "gone";
+       b.WriteConfig();
+       options.cwd = b.pcb;
+       return "gone (from " + b.pcb + "): " + Words(ENOENT) + " (error 3)";
+     },
+     1},
     {"list directory that is a file", false,
      [](Board& b, ProcessOptions&) {
        b.values[0] = b.List("FILES.3");
