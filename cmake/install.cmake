@@ -7,10 +7,12 @@
 # lib/systemd/system/. The Debian package (debian/) is built from this
 # install, with the copyright and changelog debhelper installs itself.
 #
-# The Windows build installs what a sysop unpacks next to the board: the two
-# programs, the README, the copyright, the man pages as HTML pages and the
-# example board, side by side; `cpack` makes the zip of them. Neither gets a
-# file of the other's.
+# The Windows build installs what a sysop copies next to the board: the two
+# programs, an UPLOADS.CNF to edit, the README, the copyright and the
+# licence, the man pages as HTML pages and the example board, side by side;
+# `cpack` makes the zip of them, all in one folder named for the version
+# (uploads-<version>-win64), which the README names. Neither gets a file of
+# the other's.
 include(GNUInstallDirs)
 
 # The example board as it ships, never a list written by a run.
@@ -30,7 +32,14 @@ set(CPACK_STRIP_FILES ON)
 if(WIN32)
   install(TARGETS uploads uploads-view RUNTIME DESTINATION .)
   install(FILES README.md DESTINATION .)
-  install(FILES docs/copyright DESTINATION . RENAME copyright.txt)
+  # What the programs hold of the toolchain's libraries, and the licence
+  # under the name Windows opens.
+  install(FILES dist/windows/copyright.txt DESTINATION .)
+  if(EXISTS ${PROJECT_SOURCE_DIR}/LICENSE)
+    install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
+  endif()
+  # The sysop's copy to edit, with the board's paths as Windows gives them.
+  install(FILES dist/windows/UPLOADS.CNF DESTINATION .)
   # The man pages as pages a browser shows (mandoc puts the style inline).
   find_program(UPLOADS_MANDOC mandoc REQUIRED)
   set(uploads_pages "")

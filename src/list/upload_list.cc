@@ -111,8 +111,9 @@ namespace {
 
 // Creates the list under a temporary name and writes the title line and the
 // empty line after it; a failure ends the run.
-Outcome StartList(platform::Disk& disk, const Config& config, std::string_view conference_text, TextWriter& writer) {
-  if (const platform::DosError err = CreateWriter(disk, ListName(conference_text), writer); err != platform::kOk)
+Outcome StartList(platform::Disk& disk, const Config& config, std::string_view conference_text, TextWriter& writer,
+                  Writing writing) {
+  if (const platform::DosError err = CreateWriter(disk, ListName(conference_text), writer, writing); err != platform::kOk)
     return RuntimeError(err, site::kListCreate);
   Put(writer, TitleLine(config));
   Put(writer, kLineEnd);
@@ -184,7 +185,7 @@ Outcome WriteBoxRows(TextReader& files, NameScratch& scratch, UploadName& name, 
 }  // namespace
 
 Outcome WriteUploadList(platform::Disk& disk, const Config& config, std::string_view conference_text, uint64_t most,
-                        TextReader& files, ListCount& counted, platform::FileHandle& list) {
+                        TextReader& files, ListCount& counted, platform::FileHandle& list, Writing writing) {
   counted = {};
   NameScratch scratch;
   UploadName name;
@@ -196,7 +197,7 @@ Outcome WriteUploadList(platform::Disk& disk, const Config& config, std::string_
   }
 
   TextWriter writer;
-  if (auto end = StartList(disk, config, conference_text, writer)) return end;
+  if (auto end = StartList(disk, config, conference_text, writer, writing)) return end;
   Put(writer, TopRule(config, kTopLeft, kTopRight));
   Put(writer, kLineEnd);
   const BoxFrame frame = FrameBox(config);
@@ -267,9 +268,9 @@ Outcome ReadNightUploads(platform::Disk& disk, std::string_view conference_text,
 }
 
 Outcome WriteEmptyDayList(platform::Disk& disk, const Config& config, std::string_view conference_text,
-                          platform::FileHandle& list) {
+                          platform::FileHandle& list, Writing writing) {
   TextWriter writer;
-  if (auto end = StartList(disk, config, conference_text, writer)) return end;
+  if (auto end = StartList(disk, config, conference_text, writer, writing)) return end;
   // Centred on the width the longest text a setting holds would take.
   const size_t visible = colour_code::StripCodes(config.NoUploadsText).size();
   const size_t indent = visible < kSettingCapacity ? (kSettingCapacity - visible) / 2 : 0;
@@ -284,14 +285,14 @@ Outcome WriteEmptyDayList(platform::Disk& disk, const Config& config, std::strin
 }
 
 Outcome WriteConferenceList(platform::Disk& disk, const Config& config, std::string_view conference_text,
-                            uint64_t most, ListCount& counted, platform::FileHandle& list) {
+                            uint64_t most, ListCount& counted, platform::FileHandle& list, Writing writing) {
   counted = {};
   TextReader files;
   const platform::DosError err = OpenInputReader(disk, FilesName(conference_text), files);
   if (err != platform::kOk && err != platform::kFileNotFound) return RuntimeError(err, site::kFilesOpen);
   if (err == platform::kOk) {
-    if (auto end = WriteUploadList(disk, config, conference_text, most, files, counted, list)) return end;
+    if (auto end = WriteUploadList(disk, config, conference_text, most, files, counted, list, writing)) return end;
     if (counted.entries > 0) return std::nullopt;
   }
-  return WriteEmptyDayList(disk, config, conference_text, list);
+  return WriteEmptyDayList(disk, config, conference_text, list, writing);
 }

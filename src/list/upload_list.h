@@ -27,8 +27,10 @@ struct ListCount {
 // `most` of their names shown, or the empty-day list when no FILES.<n>
 // stands there (see platform::OpenInput) or it holds no upload. A FILES.<n>
 // this user may not read ends the run, as does any failed step of the lists.
+// A dry run reads and counts the same, judges the list and makes no file.
 [[nodiscard]] Outcome WriteConferenceList(platform::Disk& disk, const Config& config, std::string_view conference_text,
-                                          uint64_t most, ListCount& counted, platform::FileHandle& list);
+                                          uint64_t most, ListCount& counted, platform::FileHandle& list,
+                                          Writing writing = Writing::kFiles);
 
 // The list of the uploads of FILES.<n>, opened as `files`, with the total of
 // SIZE.<n>, sealed as `list`: at most `most` names, then a row that counts
@@ -37,7 +39,7 @@ struct ListCount {
 // the run; a missing SIZE.<n> sums to 0.
 [[nodiscard]] Outcome WriteUploadList(platform::Disk& disk, const Config& config, std::string_view conference_text,
                                       uint64_t most, TextReader& files, ListCount& counted,
-                                      platform::FileHandle& list);
+                                      platform::FileHandle& list, Writing writing = Writing::kFiles);
 
 // The conference's part of the combined file: its heading row with what its
 // list counted, then its names read from FILES.<n> again, in the rows of its
@@ -59,7 +61,7 @@ struct UploadData {
 // The empty-day list: the title and a small box with the no-uploads text,
 // sealed as `list`.
 [[nodiscard]] Outcome WriteEmptyDayList(platform::Disk& disk, const Config& config, std::string_view conference_text,
-                                        platform::FileHandle& list);
+                                        platform::FileHandle& list, Writing writing = Writing::kFiles);
 
 // What PutCellRun did.
 struct CellRun {

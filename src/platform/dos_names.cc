@@ -32,6 +32,11 @@ std::string_view Leaf(std::string_view name) {
   return name.substr(at);
 }
 
+bool StripsToNothing(std::string_view part) {
+  if (part.empty() || part == "." || part == "..") return false;
+  return part.find_first_not_of(". ") == std::string_view::npos;
+}
+
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)

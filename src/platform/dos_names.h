@@ -21,6 +21,9 @@ bool FromRoot(std::string_view name);
 std::vector<std::string_view> Parts(std::string_view name);
 // The last part as formed: all after the last separator (empty after a final one).
 std::string_view Leaf(std::string_view name);
+// True for a part of blanks and dots only, "." and ".." aside: Win32 strips
+// such a part to nothing, so it would name the directory before it.
+bool StripsToNothing(std::string_view part);
 // True when both are equal but for the case of ASCII letters.
 bool SameIgnoringCase(std::string_view a, std::string_view b);
 

@@ -1,7 +1,8 @@
 // The calls of platform.h that take a name, as each half makes them. The
-// portable middle (seam.cc) answers a name that names nothing, the empty
-// one or one holding a NUL byte, the same way on every platform before a
-// half sees it: a half takes only names of at least one byte and no NUL.
+// portable middle (seam.cc) answers a name that names nothing (the empty one,
+// one holding a NUL byte, one with a part of blanks and dots only, one with a
+// ".." after a part that is no directory) the same way on every platform
+// before a half sees it: a half takes only names it can form as they stand.
 #pragma once
 
 #include <string_view>
@@ -24,6 +25,8 @@ bool MayErase(Disk& disk, std::string_view name);
 DosError Erase(Disk& disk, std::string_view name);
 // platform::ChangeDir for a name of bytes.
 DosError ChangeDir(Disk& disk, std::string_view name);
+// platform::JudgeReplacement for a name of bytes.
+DosError JudgeReplacement(Disk& disk, std::string_view name);
 // platform::CreateReplacement for a name of bytes.
 DosError CreateReplacement(Disk& disk, std::string_view name, FileHandle& file, Permissions permissions);
 

@@ -87,7 +87,8 @@ enum class Standing {
   kFile,           // a regular file (through a link too) that the attribute lets be written
   kReadOnlyFile,   // a regular file with the read-only attribute
   kLinkToNothing,  // a symbolic link that leads to nothing
-  kOther,          // a directory, device, FIFO or anything else
+  kDirectory,      // a directory (through a link too)
+  kOther,          // a device, FIFO or anything else
 };
 // Looks at a name: the attribute decides, not whether this user could open it.
 Standing Look(Disk& disk, std::string_view name);
@@ -126,6 +127,11 @@ enum class Permissions { kNewFile, kAsTheOldFile };
 // for a read-only file or a directory of that name.
 DosError CreateReplacement(Disk& disk, std::string_view name, FileHandle& file,
                            Permissions permissions = Permissions::kNewFile);
+// What CreateReplacement would answer for `name`, judged without creating,
+// erasing or writing anything: 3 for a missing directory, 5 for a read-only
+// file or a directory of that name, or a directory this user may not create
+// in. kOk where the creation itself may still fail.
+DosError JudgeReplacement(Disk& disk, std::string_view name);
 // Makes the written replacement whole: its data on the disk and a name of
 // its own beside the final one, which it does not take yet. On a failure it
 // is discarded and released. Until it is placed or released, a run that is

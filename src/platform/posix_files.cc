@@ -230,6 +230,23 @@ DosError OpenThroughLink(const Disk& disk, const std::string& path, FileHandle& 
   return kOk;
 }
 
+// The directory that holds the last part of a path.
+std::string ParentOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// What refuses a replacement of `name` before anything is made: a name that
+// cannot be formed or has no last part (3), a directory or a read-only file
+// in its place (5). The attribute alone keeps an old list: one this user may
+// not open is still replaced wherever the directory lets it go.
+DosError Refusal(const Resolved& r, std::string_view name) {
+  if (r.error != kOk) return r.error;
+  if (r.path.empty() || r.path.back() == '/' || dos::IsSeparator(name.back())) return kPathNotFound;
+  if (r.exists && (!S_ISREG(r.st.st_mode) || ReadOnlyAttribute(r.st))) return kAccessDenied;
+  return kOk;
+}
+
 }  // namespace
 
 void DiskDeleter::operator()(Disk* disk) const { delete disk; }
@@ -349,6 +366,7 @@ Standing Look(Disk& disk, std::string_view name) {
   Resolved r = Resolve(disk, name);
   if (r.error != kOk || r.path.empty()) return Standing::kNothing;
   if (r.exists) {
+    if (S_ISDIR(r.st.st_mode)) return Standing::kDirectory;
     if (!S_ISREG(r.st.st_mode)) return Standing::kOther;
     return ReadOnlyAttribute(r.st) ? Standing::kReadOnlyFile : Standing::kFile;
   }
@@ -359,8 +377,7 @@ Standing Look(Disk& disk, std::string_view name) {
 bool MayErase(Disk& disk, std::string_view name) {
   const Resolved r = Resolve(disk, name);
   if (r.error != kOk || r.path.empty()) return true;
-  const size_t slash = r.path.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : r.path.substr(0, slash);
+  const std::string dir = ParentOf(r.path);
   struct stat dir_st {}, entry {};
   if (Sys().fstatat(disk.dir, dir.c_str(), &dir_st, 0) != 0 ||
       Sys().fstatat(disk.dir, r.path.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
@@ -371,6 +388,16 @@ bool MayErase(Disk& disk, std::string_view name) {
   if ((dir_st.st_mode & S_ISVTX) == 0) return true;
   const uid_t euid = Sys().geteuid();
   return euid == 0 || euid == entry.st_uid || euid == dir_st.st_uid;
+}
+
+DosError JudgeReplacement(Disk& disk, std::string_view name) {
+  const Resolved r = Resolve(disk, name);
+  if (const DosError err = Refusal(r, name); err != kOk) return err;
+  // The lock file and the temporary are new entries of a directory that is
+  // opened and listed: the creation of either is refused as this is.
+  if (Sys().faccessat(disk.dir, ParentOf(r.path).c_str(), R_OK | W_OK | X_OK, AT_EACCESS) != 0)
+    return ErrorOf(kCreate, errno);
+  return kOk;
 }
 
 bool SameFile(Disk& disk, std::string_view a, std::string_view b) {
@@ -408,12 +435,8 @@ DosError ChangeDir(Disk& disk, std::string_view name) {
 
 DosError CreateReplacement(Disk& disk, std::string_view name, FileHandle& file, Permissions permissions) {
   const Resolved r = Resolve(disk, name);
-  if (r.error != kOk) return r.error;
+  if (const DosError err = Refusal(r, name); err != kOk) return err;
   const std::string& path = r.path;
-  if (path.empty() || path.back() == '/' || dos::IsSeparator(name.back())) return kPathNotFound;
-  // The attribute alone keeps an old list: one this user may not open is
-  // still replaced wherever the directory lets it go.
-  if (r.exists && (!S_ISREG(r.st.st_mode) || ReadOnlyAttribute(r.st))) return kAccessDenied;
   const size_t slash = path.rfind('/');
   // The name as formed, not another spelling that the look-up found.
   const std::string leaf(dos::Leaf(name));
@@ -421,7 +444,7 @@ DosError CreateReplacement(Disk& disk, std::string_view name, FileHandle& file, 
   // a run of many lists keeps one for all of them, and one lock file.
   std::shared_ptr<replacement::Place> place = disk.here;
   if (slash != std::string::npos || !place) {
-    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string dir = ParentOf(path);
     const int fd = Sys().openat(disk.dir, dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (fd < 0) return ErrorOf(kDirectory, errno);
     struct stat st {};

@@ -148,6 +148,30 @@ bool Identity(Disk& disk, std::string_view name, BY_HANDLE_FILE_INFORMATION& inf
   return known;
 }
 
+// What refuses a replacement of `name` before anything is made: a name that
+// cannot be formed or has no last part (3), a device, a directory, a
+// read-only file or an old file this user may not write in its place (5);
+// `target` is the name formed.
+DosError Refusal(Disk& disk, std::string_view name, Name& target) {
+  target = FormName(disk, name);
+  if (target.error != kOk) return target.error;
+  if (target.leaf == Leaf::kNone || target.leaf == Leaf::kInvalid) return kPathNotFound;
+  if (target.leaf == Leaf::kDevice) return kAccessDenied;
+  DWORD attributes = 0;
+  if (const DosError err = Attributes(target.path, attributes); err == kOk) {
+    if (IsDirectory(attributes) || IsReadOnly(attributes)) return kAccessDenied;
+    // Whatever keeps the old list from being written keeps it from being
+    // replaced; opened to ask, it is not written.
+    const HANDLE old = Sys().CreateFileW(target.path.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (old == INVALID_HANDLE_VALUE) return ErrorOf(kOpen, GetLastError());
+    Sys().CloseHandle(old);
+  } else if (err != kFileNotFound) {
+    return err;
+  }
+  return kOk;
+}
+
 }  // namespace
 
 void DiskDeleter::operator()(Disk* disk) const {
@@ -263,7 +287,7 @@ Standing Look(Disk& disk, std::string_view name) {
   // The attributes are a link's own; opening it follows it.
   DWORD attributes = 0;
   if (Attributes(target.path, attributes) != kOk) return Standing::kNothing;
-  if (IsDirectory(attributes)) return Standing::kOther;
+  if (IsDirectory(attributes)) return Standing::kDirectory;
   if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
     const HANDLE handle = Sys().CreateFileW(target.path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
                                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -314,22 +338,14 @@ DosError ChangeDir(Disk& disk, std::string_view name) {
   return kOk;
 }
 
+DosError JudgeReplacement(Disk& disk, std::string_view name) {
+  Name target;
+  return Refusal(disk, name, target);
+}
+
 DosError CreateReplacement(Disk& disk, std::string_view name, FileHandle& file, Permissions) {
-  const Name target = FormName(disk, name);
-  if (target.error != kOk) return target.error;
-  if (target.leaf == Leaf::kNone || target.leaf == Leaf::kInvalid) return kPathNotFound;
-  if (target.leaf == Leaf::kDevice) return kAccessDenied;
-  DWORD attributes = 0;
-  if (const DosError err = Attributes(target.path, attributes); err == kOk) {
-    if (IsDirectory(attributes) || IsReadOnly(attributes)) return kAccessDenied;
-    // Whatever keeps the old list from being written keeps it from being replaced.
-    const HANDLE old = Sys().CreateFileW(target.path.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
-                                         FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (old == INVALID_HANDLE_VALUE) return ErrorOf(kOpen, GetLastError());
-    Sys().CloseHandle(old);
-  } else if (err != kFileNotFound) {
-    return err;
-  }
+  Name target;
+  if (const DosError err = Refusal(disk, name, target); err != kOk) return err;
 
   const std::wstring dir = target.path.substr(0, target.leaf_at);
   const std::string leaf = win32::Cp437(target.path.data() + target.leaf_at, target.path.size() - target.leaf_at);

@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     Console console;
-    console.display = platform::OpenDisplay();
+    console.display = DrawsNoScreen(args) ? platform::NullDisplay() : platform::OpenDisplay();
     const Ending end = RunUploads(args, console);
     if (end.runtime_error) ReportRuntimeError(console, end);
     reported = true;

@@ -78,6 +78,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
       break;
     }
     if (word.size() < 3 || word.compare(0, 2, "--") != 0) break;
+    if (word == "--check") {
+      o.check = true;
+      continue;
+    }
     const std::string_view name = std::string_view(word).substr(0, word.find('='));
     std::string value;
     bool good = TakeValue(words, at, name, value);

@@ -1,5 +1,5 @@
 // The options of a night's run, before its two arguments: the files written
-// besides the conference lists, and the cap of a flooded day.
+// besides the conference lists, the cap of a flooded day, and the dry run.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +20,7 @@ struct RunOptions {
   size_t atom_keep = 30;         // --atom-keep N: the nights the feed keeps
   std::string link;              // --link URL: the feed's and its entries' link
   std::optional<RunTime> at;     // --at TIME: when the run counts as made, RFC 3339; else the clock
+  bool check = false;            // --check: a dry run that says what the run would do, and does none of it
 };
 
 // The command line split into its options and its arguments.
@@ -30,9 +31,10 @@ struct CommandLine {
 };
 
 // Reads the options from the front of the words: "--name VALUE" or
-// "--name=VALUE", up to the first word that is no option or "--". A name
-// that is no option, a missing value, a number that is no whole number of at
-// least 1, or a time that is no RFC 3339 time is an error.
+// "--name=VALUE", or the flag "--check" alone, up to the first word that is
+// no option or "--". A name that is no option, a missing value, a value given
+// to the flag, a number that is no whole number of at least 1, or a time
+// that is no RFC 3339 time is an error.
 CommandLine ParseCommandLine(const std::vector<std::string>& words);
 
 // An RFC 3339 time, "2026-12-30T04:05:06+01:00" or with "Z"; empty for any

@@ -9,8 +9,10 @@
 
 namespace {
 
-Outcome Create(platform::Disk& disk, const std::string& name, TextWriter& writer) {
-  if (const platform::DosError err = CreateWriter(disk, name, writer); err != platform::kOk)
+// Creates one of the files, or for a dry run judges it.
+Outcome Create(platform::Disk& disk, const std::string& name, const RunOptions& options, TextWriter& writer) {
+  const Writing writing = options.check ? Writing::kNothing : Writing::kFiles;
+  if (const platform::DosError err = CreateWriter(disk, name, writer, writing); err != platform::kOk)
     return RuntimeError(err, site::kOutputCreate);
   return std::nullopt;
 }
@@ -48,13 +50,13 @@ Outcome StartOutputs(platform::Disk& disk, const Config& config, const RunOption
   outputs.options = options;
   outputs.time = options.at.value_or(LocalTimeNow());
   if (!options.combined.empty()) {
-    if (auto end = Create(disk, options.combined, outputs.combined)) return end;
+    if (auto end = Create(disk, options.combined, options, outputs.combined)) return end;
     Put(outputs.combined, TitleLine(config));
     Put(outputs.combined, kLineEnd);
     Put(outputs.combined, kLineEnd);
   }
   if (!options.json.empty()) {
-    if (auto end = Create(disk, options.json, outputs.json)) return end;
+    if (auto end = Create(disk, options.json, options, outputs.json)) return end;
     Put(outputs.json, JsonHead(BoardName(config), outputs.time));
   }
   return std::nullopt;
@@ -132,7 +134,7 @@ Outcome SealOutputs(platform::Disk& disk, const Config& config, RunOutputs& outp
     std::string old_feed;
     if (auto end = ReadOldFeed(disk, options.atom, old_feed)) return end;
     TextWriter feed;
-    if (auto end = Create(disk, options.atom, feed)) return end;
+    if (auto end = Create(disk, options.atom, options, feed)) return end;
     Put(feed, AtomFeed(BoardName(config), options.link, outputs.time, outputs.atom, old_feed, options.atom_keep));
     if (auto end = Seal(feed, outputs)) return end;
   }

@@ -5,7 +5,9 @@
 #include <new>
 
 #include "list/conference_files.h"
+#include "list/sizes.h"
 #include "list/upload_list.h"
+#include "run/check.h"
 #include "run/conferences.h"
 #include "run/options.h"
 #include "run/outputs.h"
@@ -69,12 +71,12 @@ std::optional<std::string> CommandLineInfo(const std::vector<std::string>& args)
       "Writes UPLOADS.<n>, the board's display file of today's uploads, for each\n"
       "conference n asked for, into the list directory that CONFIGFILE names, from\n"
       "FILES.<n> and SIZE.<n>, and erases the old lists of the other conferences.\n"
-      "  CONFIGFILE       the configuration file: the list directory, five colour\n"
-      "                   codes, the board's name, the no-uploads text and the\n"
-      "                   directory of PCBOARD.DAT\n"
+      "  CONFIGFILE       the configuration: the list directory, five colour codes,\n"
+      "                   the board's name, the no-uploads text, PCBOARD.DAT's folder\n"
       "  CONFERENCE       a conference number from 0 to the board's highest, such as 3;\n"
       "                   numbers and ranges, such as 0,3,7 or 3-5 or 0-2,9; or ALL\n"
       "Options, each FILE written whole or not at all, as the lists are:\n"
+      "  --check          say what the run would write and erase, and do none of it\n"
       "  --combined FILE  one display file of the whole run, conference by conference\n"
       "  --max N          at most N names in each list, then the count of the others\n"
       "  --json FILE      the night as a JSON document\n"
@@ -88,6 +90,8 @@ std::optional<std::string> CommandLineInfo(const std::vector<std::string>& args)
       "error line on standard output); 203 memory ran out.\n"
       "See uploads(1).\n");
 }
+
+bool DrawsNoScreen(const std::vector<std::string>& args) { return ParseCommandLine(args).options.check; }
 
 namespace {
 
@@ -121,10 +125,14 @@ Ending RunStages(const std::vector<std::string>& words, Console& console) {
 
   // Every new list and every other file of the run is whole under a name of
   // its own before any old list goes. The lists grow with what is written,
-  // never with what is asked for.
+  // never with what is asked for. A dry run goes the same way, its writers
+  // judging their files instead of making them, and says what it finds.
+  const RunOptions& options = line.options;
+  const bool check = options.check;
+  const Writing writing = check ? Writing::kNothing : Writing::kFiles;
   RunOutputs outputs;
-  if (auto end = StartOutputs(disk, config, line.options, outputs)) return *end;
-  const uint64_t most = line.options.most.value_or(UINT64_MAX);
+  if (auto end = StartOutputs(disk, config, options, outputs)) return *end;
+  const uint64_t most = options.most.value_or(UINT64_MAX);
   const uint64_t count = ConferenceCount(conferences);
   std::vector<platform::FileHandle> lists;
   uint64_t uploads = 0;
@@ -133,7 +141,13 @@ Ending RunStages(const std::vector<std::string>& words, Console& console) {
     const std::string conference_text = ConferenceText(conference);
     ListCount counted;
     platform::FileHandle list;
-    if (auto end = WriteConferenceList(disk, config, conference_text, most, counted, list)) return *end;
+    if (auto end = WriteConferenceList(disk, config, conference_text, most, counted, list, writing)) {
+      const std::string name = ListName(conference_text);
+      if (check && end->location == site::kListCreate)
+        platform::WriteStdout(CheckFateLine({name, ReplacementRefusal(disk, name)}, true));
+      return *end;
+    }
+    if (check) platform::WriteStdout(CheckWriteLine(ListName(conference_text), counted.entries, counted.total));
     lists.push_back(std::move(list));
     if (auto end = AddConference(disk, config, conference_text, conference, counted, outputs)) return *end;
     uploads += counted.entries;
@@ -143,13 +157,19 @@ Ending RunStages(const std::vector<std::string>& words, Console& console) {
     }
   }
   if (auto end = SealOutputs(disk, config, outputs)) return *end;
-  OldLists own_lists;
-  if (auto end = SweepOldLists(disk, board.HighConference, conferences, own_lists, SparedNames(line.options)))
-    return *end;
-  size_t placed = 0;
-  for (ConferenceWalk walk; NextConference(conferences, walk, conference);)
-    if (auto end = PlaceNewList(disk, conference, lists[placed++], own_lists)) return *end;
-  if (auto end = PlaceOutputs(outputs)) return *end;
+  if (check) {
+    for (const std::string* name : {&options.combined, &options.json, &options.atom})
+      if (!name->empty()) platform::WriteStdout(CheckWriteLine(*name, outputs.uploads, outputs.total));
+    if (auto end = SayOldLists(disk, board.HighConference, conferences, SparedNames(options))) return *end;
+  } else {
+    OldLists own_lists;
+    if (auto end = SweepOldLists(disk, board.HighConference, conferences, own_lists, SparedNames(options)))
+      return *end;
+    size_t placed = 0;
+    for (ConferenceWalk walk; NextConference(conferences, walk, conference);)
+      if (auto end = PlaceNewList(disk, conference, lists[placed++], own_lists)) return *end;
+    if (auto end = PlaceOutputs(outputs)) return *end;
+  }
   if (count == 1) {
     ShowConferenceDone(s, uploads, ConferenceText(conferences.ranges.front().first), RowRest::kKept);
   } else {

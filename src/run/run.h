@@ -40,6 +40,10 @@ void Present(Console& console);
 // text for standard output; empty for any other command line, which runs.
 std::optional<std::string> CommandLineInfo(const std::vector<std::string>& args);
 
+// True when the command line asks for a dry run, which draws no screen:
+// its display is platform::NullDisplay.
+bool DrawsNoScreen(const std::vector<std::string>& args);
+
 // The whole run from the command line's words to its end. Exit code 0 when
 // the run reached its end; an Ending with runtime_error set for a failed step,
 // 203 when memory ran out.

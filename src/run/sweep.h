@@ -22,15 +22,43 @@
 // number with every spelling of its name that stands there.
 using OldLists = std::vector<std::pair<int64_t, std::string>>;
 
-// Erases the old lists of the conferences from 0 to the highest but those
-// `kept` selects (UPLOADS.0 ... in any case of their names), in ascending
-// order, from one listing of the list directory; the kept conferences' old
-// lists are left in `kept_lists`. A read-only list of a kept conference, or
-// any list the directory would not let go, ends the run with 5 before
-// anything is erased.
+// What the sweep does with an old list, and why it keeps one.
+enum class Fate {
+  kErase,     // it goes
+  kReadOnly,  // the attribute keeps it
+  kNotAFile,  // a directory, device or FIFO of that name stays
+  kRefused,   // the directory would not let this user erase or replace it
+};
+
+// An old list and what the sweep does with it.
+struct OldListFate {
+  std::string name;
+  Fate fate = Fate::kErase;
+};
+
+// Judges the old lists of the conferences from 0 to the highest but those
+// `kept` selects (UPLOADS.0 ... in any case of their names) from one listing
+// of the list directory, erasing nothing: `fates` in ascending order, the
+// kept conferences' old lists in `kept_lists`. A read-only list of a kept
+// conference, or any list the directory would not let go, ends the run with
+// 5; its fate is then the last of `fates`.
 // Names in `spared` (the run's own other files) are never swept.
+[[nodiscard]] Outcome JudgeOldLists(platform::Disk& disk, int32_t high_conference, const ConferenceSelection& kept,
+                                    OldLists& kept_lists, std::vector<OldListFate>& fates,
+                                    const std::vector<std::string>& spared = {});
+
+// JudgeOldLists, then erases every list judged to go, in ascending order:
+// nothing is erased unless everything may be.
 [[nodiscard]] Outcome SweepOldLists(platform::Disk& disk, int32_t high_conference, const ConferenceSelection& kept,
                                     OldLists& kept_lists, const std::vector<std::string>& spared = {});
+
+// The other spellings of a conference's list among its `old_lists` that go
+// once the new list stands under exactly its name, so that a board that
+// ignores case finds the new one. Where the file system ignores case, the
+// new list is the one spelling there. Before it is placed (`placed` false),
+// a spelling that only a case-blind look-up ties to the name counts as going.
+std::vector<std::string> OtherSpellings(platform::Disk& disk, int32_t conference, const OldLists& old_lists,
+                                        bool placed);
 
 // Puts a conference's sealed new list in place of the old list of exactly its
 // name in one step, then erases the other spellings of that name among

@@ -92,7 +92,9 @@ LinePiece ReadLinePiece(TextReader& r) {
   return {{}, true};
 }
 
-platform::DosError CreateWriter(platform::Disk& disk, std::string_view name, TextWriter& writer) {
+platform::DosError CreateWriter(platform::Disk& disk, std::string_view name, TextWriter& writer, Writing writing) {
+  writer.dry = writing == Writing::kNothing;
+  if (writer.dry) return platform::JudgeReplacement(disk, name);
   return platform::CreateReplacement(disk, name, writer.file);
 }
 
@@ -103,13 +105,14 @@ platform::DosError SealWriter(TextWriter& writer, platform::FileHandle& sealed, 
     writer.file.reset();
     return err;
   }
+  if (writer.dry) return platform::kOk;
   if (const platform::DosError err = platform::SealReplacement(writer.file); err != platform::kOk) return err;
   sealed = std::move(writer.file);
   return platform::kOk;
 }
 
 platform::DosError Flush(TextWriter& w) {
-  if (w.error == platform::kOk && w.used > 0) w.error = platform::Write(*w.file, w.block.bytes.get(), w.used);
+  if (w.error == platform::kOk && w.used > 0 && !w.dry) w.error = platform::Write(*w.file, w.block.bytes.get(), w.used);
   w.used = 0;
   return w.error;
 }
@@ -124,7 +127,7 @@ void PutLong(TextWriter& w, std::string_view text) {
   Allocate(w.block);
   if (Flush(w) != platform::kOk) return;
   if (text.size() > w.block.length) {
-    w.error = platform::Write(*w.file, text.data(), text.size());
+    if (!w.dry) w.error = platform::Write(*w.file, text.data(), text.size());
     return;
   }
   std::memcpy(w.block.bytes.get(), text.data(), text.size());

@@ -96,14 +96,22 @@ struct TextWriter {
   Block block;       // kTextBufferSize bytes once the first text comes
   size_t used = 0;   // bytes of the block filled and not yet written
   platform::DosError error = platform::kOk;  // the first write failure; later writes are dropped
+  bool dry = false;  // a dry run's: no file, what the block holds is dropped
 };
 
-// Creates the file as a replacement of `name` (platform::CreateReplacement).
-platform::DosError CreateWriter(platform::Disk& disk, std::string_view name, TextWriter& writer);
+// Whether a stage makes its files, or is a dry run that only judges them.
+enum class Writing { kFiles, kNothing };
+
+// Creates the file as a replacement of `name` (platform::CreateReplacement);
+// a dry run's writer creates nothing and answers as the creation would
+// (platform::JudgeReplacement).
+platform::DosError CreateWriter(platform::Disk& disk, std::string_view name, TextWriter& writer,
+                                Writing writing = Writing::kFiles);
 // Writes what the block holds, then makes the replacement whole and hands it
 // over as `sealed` (platform::SealReplacement). Returns kOk, or the first
 // write failure (`write_failed` set) or the seal's error; on a failure the
-// replacement is released.
+// replacement is released. A dry run's writer seals nothing and hands over
+// no file.
 platform::DosError SealWriter(TextWriter& writer, platform::FileHandle& sealed, bool& write_failed);
 // The first write failure, kOk while there is none.
 inline platform::DosError WriteError(const TextWriter& writer) { return writer.error; }

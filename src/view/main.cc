@@ -207,8 +207,8 @@ int Run(int argc, char** argv) {
   // Asked even when an option chose the form: on Windows the question also
   // readies a console for UTF-8 and ANSI sequences. The bytes written are
   // the same whatever the output is.
-  const bool terminal = !to_file && StdoutIsTerminal();
-  const ViewForm form = command.form.value_or(DefaultForm(terminal, std::getenv("NO_COLOR"), std::getenv("TERM")));
+  const StdoutKind kind = to_file ? StdoutKind::kNoTerminal : AskStdout();
+  const ViewForm form = command.form.value_or(DefaultForm(kind, std::getenv("NO_COLOR"), std::getenv("TERM")));
 
   if (!to_file) {
     StdoutAsWritten();

@@ -69,9 +69,10 @@ ViewCommand ParseViewCommand(const std::vector<std::string>& args) {
   return command;
 }
 
-ViewForm DefaultForm(bool stdout_is_terminal, const char* no_color, const char* term) {
-  if (!stdout_is_terminal) return ViewForm::kPlain;
+ViewForm DefaultForm(StdoutKind stdout_kind, const char* no_color, const char* term) {
+  if (stdout_kind == StdoutKind::kNoTerminal) return ViewForm::kPlain;
   if (no_color != nullptr && *no_color != '\0') return ViewForm::kPlain;
+  if (stdout_kind == StdoutKind::kColourConsole) return ViewForm::kAnsi;
   if (term == nullptr || std::string_view(term) == "dumb") return ViewForm::kPlain;
   return ViewForm::kAnsi;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "view/render.h"
+#include "view/terminal.h"
 
 // What the command line asks for.
 struct ViewCommand {
@@ -27,9 +28,10 @@ ViewCommand ParseViewCommand(const std::vector<std::string>& args);
 // The form when no option chose one: colours on a terminal that shows them
 // (never when the output is a file of --output),
 // otherwise plain text. `no_color` and `term` are the environment's values
-// (null when unset); NO_COLOR set and non-empty, or TERM unset or "dumb",
-// mean no colour.
-ViewForm DefaultForm(bool stdout_is_terminal, const char* no_color, const char* term);
+// (null when unset); NO_COLOR set and non-empty means no colour anywhere,
+// TERM unset or "dumb" none on a POSIX terminal. A console with
+// virtual-terminal processing on shows colours whatever TERM says.
+ViewForm DefaultForm(StdoutKind stdout_kind, const char* no_color, const char* term);
 
 // The text of --help.
 std::string HelpText();

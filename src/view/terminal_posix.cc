@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-bool StdoutIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+StdoutKind AskStdout() { return isatty(STDOUT_FILENO) == 1 ? StdoutKind::kTerminal : StdoutKind::kNoTerminal; }
 
 // A POSIX stream changes no byte.
 void StdoutAsWritten() {}

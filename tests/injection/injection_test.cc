@@ -107,7 +107,7 @@ TEST(Injection, EveryCallOfAWholeRunFailsAsTheRulesSay) {
   posix.read_only_state = "file mode 292: ";
   posix.example_dir = UPLOADS_EXAMPLE_DIR;
   const InjectionCount count = CheckEveryFailure(posix);
-  EXPECT_EQ(count.boards, 5u);
+  EXPECT_EQ(count.boards, 6u);
 }
 
 }  // namespace

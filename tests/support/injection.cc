@@ -127,6 +127,21 @@ std::vector<Layout> Layouts(const std::string& example_dir) {
     layouts.push_back(l);
   }
   {
+    // The list directory named back through a directory beside it, which
+    // is looked at before its ".." is taken.
+    Layout l{"a list directory named through another", nullptr, {}, std::vector<std::string>{}, "0"};
+    const std::string files = Uploads(2, *l.names);
+    l.make = [files](Site& s) {
+      UsualSite(s);
+      std::filesystem::create_directory(s.board.root / "sub");
+      s.path = "sub\\..\\lists";
+      s.board.values[0] = s.path;
+      s.board.WriteConfig();
+      WriteFile(s.board.List("FILES.3"), files);
+    };
+    layouts.push_back(l);
+  }
+  {
     Layout l{"a read-only list of the conference", nullptr, {}, std::vector<std::string>{}, "0"};
     const std::string files = Uploads(2, *l.names);
     l.read_only_list = true;
@@ -159,6 +174,8 @@ Step StepOf(const Call& call, const Site& site, const std::map<std::string, std:
   const std::string list = "UPLOADS." + site.conference;
   if (leaf == list) return call.name == place_call ? Step::kTemporary : Step::kTheList;
   if (Upper(leaf).rfind("UPLOADS.", 0) == 0) return Step::kOldList;
+  // A directory on the way to the list directory as configured.
+  if (configured.rfind(path + "/", 0) == 0) return Step::kListDirectory;
   // Any other new name in the list directory is where the list is written first.
   if (path.find('/') == std::string::npos && path != "." && !entries.count(path)) return Step::kTemporary;
   return Step::kOther;

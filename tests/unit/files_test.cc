@@ -127,7 +127,7 @@ TEST(Look, TellsAFileByItsAttributeWithoutOpeningIt) {
       {"missing directory on the way", e.dir / "nowhere/FILES.3", Standing::kNothing},
       {"a file taken for a directory", e.plain + "/x", Standing::kNothing},
       {"a NUL in the name", e.plain + std::string(1, '\0') + "x", Standing::kNothing},
-      {"a directory", e.directory, Standing::kOther},
+      {"a directory", e.directory, Standing::kDirectory},
       {"FIFO", e.fifo, Standing::kOther},
       // The read-only attribute holds for root too, who could write anyway.
       {"read-only file", e.read_only, Standing::kReadOnlyFile},

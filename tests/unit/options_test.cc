@@ -17,6 +17,7 @@ TEST(ParseCommandLine, OptionsBeforeTheArguments) {
   EXPECT_EQ(none.arguments, (Words{"UPLOADS.CNF", "3"}));
   EXPECT_TRUE(none.options.combined.empty());
   EXPECT_FALSE(none.options.most.has_value());
+  EXPECT_FALSE(none.options.check);
 
   const CommandLine all = ParseCommandLine({"--combined", "ALL.TXT", "--max=5", "--json", "/www/n.json", "--atom",
                                             "feed.atom", "--atom-keep", "7", "--link", "https://bbs/", "--at",
@@ -32,6 +33,13 @@ TEST(ParseCommandLine, OptionsBeforeTheArguments) {
   ASSERT_TRUE(all.options.at.has_value());
   EXPECT_EQ(all.options.at->offset_minutes, 60);
   EXPECT_EQ(all.options.at->day, 30);
+
+  // The flag takes no value, and stands anywhere among the options.
+  const CommandLine check = ParseCommandLine({"--max", "5", "--check", "--json=n.json", "UPLOADS.CNF", "3"});
+  EXPECT_EQ(check.error, "");
+  EXPECT_TRUE(check.options.check);
+  EXPECT_EQ(check.options.most, 5u);
+  EXPECT_EQ(check.arguments, (Words{"UPLOADS.CNF", "3"}));
 
   // "--" ends the options: what follows is arguments, even "--max".
   EXPECT_EQ(ParseCommandLine({"--", "--max", "3"}).arguments, (Words{"--max", "3"}));
@@ -54,6 +62,8 @@ TEST(ParseCommandLine, AWrongOptionIsNamed) {
       {{"--at", "yesterday", "C", "3"}, "--at"},
       {{"--at", "2026-02-30T00:00:00Z", "C", "3"}, "--at"},
       {{"--json=", "C", "3"}, "--json="},
+      {{"--check=yes", "C", "3"}, "--check=yes"},
+      {{"--CHECK", "C", "3"}, "--CHECK"},
   };
   for (const Case& c : cases) EXPECT_EQ(ParseCommandLine(c.words).error, c.error) << testing::PrintToString(c.words);
 }

@@ -235,9 +235,12 @@ TEST(Replacement, FailsAsCreatingTheNameItselfWould) {
        {Case{"nowhere\\UPLOADS.3", platform::kPathNotFound}, Case{"C:\\LISTS\\UPLOADS.3", platform::kPathNotFound},
         Case{"lists\\UPLOADS.5", platform::kAccessDenied}, Case{"lists\\uploads.5", platform::kAccessDenied},
         Case{"lists\\UPLOADS.4", platform::kAccessDenied}}) {
+    // The dry run's judgement answers as the creation does.
+    EXPECT_EQ(platform::JudgeReplacement(t.disk, c.name), c.error) << c.name;
     FileHandle file;
     EXPECT_EQ(platform::CreateReplacement(t.disk, c.name, file), c.error) << c.name;
   }
+  EXPECT_EQ(platform::JudgeReplacement(t.disk, "lists\\UPLOADS.3"), platform::kOk);
   EXPECT_EQ(DirectoryNames(t.root / "lists"), (std::vector<std::string>{"FILES.3", "UPLOADS.4", "UPLOADS.5", "sub"}));
   EXPECT_EQ(ReadFile(t.root / "lists/UPLOADS.5"), "kept\r\n");
 }

@@ -2,6 +2,7 @@
 // the replacement rule, and the one answer to a name that names nothing.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,24 +71,37 @@ TEST(RuleNames, WhatTheRuleMakesItReads) {
     EXPECT_EQ(platform::temporary::Read(name, "page.html").identity, writer) << name;
 }
 
-// The empty name and one that holds a NUL byte name nothing: every call
-// that takes a name answers them one way, on every platform.
+// Names that name nothing get one answer from every call that takes a name,
+// on every platform, whatever a half would make of them: the empty name, one
+// that holds a NUL byte, one with a part of blanks or dots only (which Win32
+// would strip to the directory before it), and a ".." after a part that is
+// not there (which Win32 would take back by the text alone).
 TEST(NamesThatNameNothing, OneAnswerForEveryCall) {
   TempDir dir;
   WriteFile(dir / "FILE", "x");
   TestDisk disk;
   const std::string file = dir / "FILE";
+  const std::string blanks = dir / "    ", dots = dir / "....", blank_dir = dir / "   \\FILE",
+                    no_dir = dir / "nodir\\..\\FILE", no_dir_dot = dir / "nodir\\.\\..\\FILE";
+  constexpr auto k2 = platform::kFileNotFound, k3 = platform::kPathNotFound;
   const struct {
+    const char* what;
     std::string_view name;
     platform::DosError open, open_input, erase, change_dir, create;
   } cases[] = {
-      {std::string_view(), platform::kFileNotFound, platform::kFileNotFound, platform::kFileNotFound,
-       platform::kPathNotFound, platform::kPathNotFound},
-      {std::string_view("FI\0LE", 5), platform::kPathNotFound, platform::kFileNotFound, platform::kPathNotFound,
-       platform::kPathNotFound, platform::kPathNotFound},
+      {"the empty name", std::string_view(), k2, k2, k2, k3, k3},
+      {"a NUL byte", std::string_view("FI\0LE", 5), k3, k2, k3, k3, k3},
+      {"blanks", "    ", k2, k2, k2, k3, k3},
+      {"dots", "...", k2, k2, k2, k3, k3},
+      {"blanks in a directory", blanks, k2, k2, k2, k3, k3},
+      {"dots in a directory", dots, k2, k2, k2, k3, k3},
+      {"a directory of blanks", blank_dir, k3, k2, k3, k3, k3},
+      {"back from a missing directory", no_dir, k3, k2, k3, k3, k3},
+      {"back through a dot from a missing directory", no_dir_dot, k3, k2, k3, k3, k3},
+      {"back from a file", file + "\\..\\FILE", k3, k2, k3, k3, k3},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name.empty() ? "the empty name" : "a NUL byte");
+    SCOPED_TRACE(c.what);
     platform::FileHandle handle;
     EXPECT_EQ(platform::Open(disk, c.name, platform::Access::kRead, handle), c.open);
     EXPECT_EQ(platform::OpenInput(disk, c.name, handle), c.open_input);
@@ -101,6 +115,18 @@ TEST(NamesThatNameNothing, OneAnswerForEveryCall) {
     EXPECT_FALSE(handle);
   }
   EXPECT_EQ(DirectoryNames(dir.path), std::vector<std::string>{"FILE"});
+
+  // Back from a directory that is there, through dots too, and from the
+  // start: the name stands for the file.
+  std::filesystem::create_directory(dir / "sub");
+  for (const std::string& name : {dir / "sub\\..\\FILE", dir / "sub\\.\\..\\FILE", dir / "sub\\..\\.\\FILE",
+                                  dir / "sub\\..\\sub\\..\\FILE"}) {
+    SCOPED_TRACE(name);
+    platform::FileHandle handle;
+    EXPECT_EQ(platform::Look(disk, name), platform::Standing::kFile);
+    EXPECT_EQ(platform::Open(disk, name, platform::Access::kRead, handle), platform::kOk);
+  }
+  EXPECT_EQ(platform::Look(disk, dir / "sub"), platform::Standing::kDirectory);
 }
 
 }  // namespace

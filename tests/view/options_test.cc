@@ -76,22 +76,33 @@ TEST(Command, HelpAndVersionNeedNoFile) {
 
 TEST(DefaultForm, ColoursOnlyOnATerminalThatWantsThem) {
   struct Case {
-    bool terminal;
+    StdoutKind kind;
     const char* no_color;
     const char* term;
     ViewForm form;
   };
+  constexpr StdoutKind kTerminal = StdoutKind::kTerminal;
+  constexpr StdoutKind kConsole = StdoutKind::kColourConsole;
+  constexpr StdoutKind kNone = StdoutKind::kNoTerminal;
   const Case cases[] = {
-      {true, nullptr, "xterm-256color", ViewForm::kAnsi},
-      {true, "", "xterm", ViewForm::kAnsi},  // NO_COLOR empty counts as unset
-      {true, "1", "xterm", ViewForm::kPlain},
-      {true, nullptr, "dumb", ViewForm::kPlain},
-      {true, nullptr, nullptr, ViewForm::kPlain},
-      {false, nullptr, "xterm", ViewForm::kPlain},
+      {kTerminal, nullptr, "xterm-256color", ViewForm::kAnsi},
+      {kTerminal, "", "xterm", ViewForm::kAnsi},  // NO_COLOR empty counts as unset
+      {kTerminal, "1", "xterm", ViewForm::kPlain},
+      {kTerminal, nullptr, "dumb", ViewForm::kPlain},
+      {kTerminal, nullptr, nullptr, ViewForm::kPlain},
+      {kNone, nullptr, "xterm", ViewForm::kPlain},
+      // A console that took virtual-terminal processing: TERM, which no
+      // Windows console sets, has no say; NO_COLOR still has.
+      {kConsole, nullptr, nullptr, ViewForm::kAnsi},
+      {kConsole, nullptr, "dumb", ViewForm::kAnsi},
+      {kConsole, "", nullptr, ViewForm::kAnsi},
+      {kConsole, "1", nullptr, ViewForm::kPlain},
+      // One that refused it answers as no terminal.
+      {kNone, nullptr, nullptr, ViewForm::kPlain},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(DefaultForm(c.terminal, c.no_color, c.term), c.form)
-        << c.terminal << " NO_COLOR=" << (c.no_color ? c.no_color : "(unset)")
+    EXPECT_EQ(DefaultForm(c.kind, c.no_color, c.term), c.form)
+        << static_cast<int>(c.kind) << " NO_COLOR=" << (c.no_color ? c.no_color : "(unset)")
         << " TERM=" << (c.term ? c.term : "(unset)");
 }
 

@@ -107,6 +107,15 @@ std::string AsStepSees(std::string path, const Site& site) {
     const std::string entry = path.substr(lists.size() + 1);
     return entry.find('*') != std::string::npos ? "." : entry;
   }
+  // A directory on the way to the list directory, by its name from where the run starts.
+  std::string root = site.board.root.path;
+  std::replace(root.begin(), root.end(), '\\', '/');
+  std::string configured = site.path;
+  std::replace(configured.begin(), configured.end(), '\\', '/');
+  if (lower(path).rfind(lower(root + "/"), 0) == 0) {
+    const std::string entry = path.substr(root.size() + 1);
+    if (lower(configured).rfind(lower(entry + "/"), 0) == 0) return entry;
+  }
   return path.find('/') == std::string::npos ? path + "/" : path;
 }
 
@@ -155,7 +164,7 @@ TEST(WinInjection, EveryCallOfAWholeRunFailsAsTheRulesSay) {
   windows.close_error = ERROR_INVALID_HANDLE;
   windows.read_only_state = "file read-only: ";
   const InjectionCount count = CheckEveryFailure(windows);
-  EXPECT_EQ(count.boards, 4u);
+  EXPECT_EQ(count.boards, 5u);
   EXPECT_GE(count.points, 100u);
 }
 

@@ -256,6 +256,12 @@ TEST(WinErrors, WindowsErrorsBecomeDosErrorNumbers) {
       {"replace in a missing directory", platform::CreateReplacement(*b.disk, "nodir\\UPLOADS.3", file),
        platform::kPathNotFound},
       {"replace a directory", platform::CreateReplacement(*b.disk, "dir", file), platform::kAccessDenied},
+      // The dry run's judgement answers as the creation does, and makes nothing.
+      {"judge a shared-nothing file", platform::JudgeReplacement(*b.disk, "LOCKED.TXT"), platform::kAccessDenied},
+      {"judge in a missing directory", platform::JudgeReplacement(*b.disk, "nodir\\UPLOADS.3"),
+       platform::kPathNotFound},
+      {"judge a directory", platform::JudgeReplacement(*b.disk, "dir"), platform::kAccessDenied},
+      {"judge a new file", platform::JudgeReplacement(*b.disk, "UPLOADS.9"), platform::kOk},
       // A work file is there to be read or not there at all, unless it is refused.
       {"input that is there", OpenInputResult(*b.disk, "FILE.TXT"), platform::kOk},
       {"input missing", OpenInputResult(*b.disk, "MISSING.TXT"), platform::kFileNotFound},
