@@ -2,9 +2,10 @@
 #
 # On Linux `cmake --install` puts the two programs in bin/, their man pages
 # (gzipped, as Debian keeps them) in share/man/man1/, the README with its
-# picture, the copyright, the changelog and the example board in
+# picture, the licence, the changelog and the example board in
 # share/doc/uploads/, and the systemd units of the nightly run in
-# lib/systemd/system/; `cpack` makes the .deb of the same.
+# lib/systemd/system/. The Debian package (debian/) is built from this
+# install, with the copyright and changelog debhelper installs itself.
 #
 # The Windows build installs what a sysop copies next to the board: the two
 # programs, an UPLOADS.CNF to edit, the README, the copyright and the
@@ -65,7 +66,7 @@ install(TARGETS uploads uploads-view RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
 # bytes on every build.
 find_program(UPLOADS_GZIP gzip REQUIRED)
 set(uploads_gzipped "")
-foreach(source man/uploads.1 man/uploads-view.1 docs/changelog)
+foreach(source man/uploads.1 man/uploads-view.1 debian/changelog)
   get_filename_component(name ${source} NAME)
   set(copy ${CMAKE_BINARY_DIR}/gz/${name})
   add_custom_command(OUTPUT ${copy}.gz
@@ -79,7 +80,7 @@ add_custom_target(uploads_gzipped ALL DEPENDS ${uploads_gzipped})
 
 install(FILES ${CMAKE_BINARY_DIR}/gz/uploads.1.gz ${CMAKE_BINARY_DIR}/gz/uploads-view.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES README.md docs/copyright ${CMAKE_BINARY_DIR}/gz/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES README.md LICENSE ${CMAKE_BINARY_DIR}/gz/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The README's picture, where its link looks.
 install(FILES docs/uploads-view-html.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 uploads_install_example(${CMAKE_INSTALL_DOCDIR}/example)
@@ -96,29 +97,3 @@ install(CODE "
   file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${UPLOADS_SYSTEMD_UNIT_DIR}\" TYPE FILE
        FILES \"\${stage}/uploads@.service\" \"${PROJECT_SOURCE_DIR}/dist/systemd/uploads@.timer\")
 ")
-
-# lintian's word on the static utility, the reason inside.
-if(UPLOADS_STATIC_FULL)
-  install(FILES dist/lintian/uploads DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides)
-endif()
-
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# The synopsis comes from the summary; CPack indents these lines itself.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "uploads writes the display file of today's uploads for one conference of a
-bulletin board: from the paths and sizes of the files uploaded today, which
-the board keeps in FILES.<n> and SIZE.<n>, it writes UPLOADS.<n> in code
-page 437 with the board's @X colour codes, a box of the file names and the
-total size. It reads the board's PCBOARD.DAT for the highest conference,
-draws an 80x25 status screen on the terminal and runs unattended from a
-nightly event.
-
-uploads-view shows such display files as a caller sees them: in colour on
-a terminal, as plain text, or as an HTML page for the board's web site.")
-include(CPack)

@@ -6,8 +6,8 @@
 # size written, flushed, renamed, the directory flushed) and the same list
 # written by awk (bench/uploads.awk, checked byte for byte against the
 # utility's). Then the start-up of a run of 10 uploads against starting
-# `true` (the shipped static build and one with the C library shared, on the
-# disk and in a tmpfs, wall times and instructions), its peak memory, and the
+# `true` (on the disk and in a tmpfs, wall times and instructions), its peak
+# memory, and the
 # sweep of old lists with a huge highest conference against one with
 # conference 0 only.
 # Every run has no terminal, no input and no output, as on a night run by
@@ -18,7 +18,7 @@
 # Needs cmake, a C++20 compiler, a C compiler (cc), awk, setsid, hyperfine,
 # GNU time and valgrind (callgrind); scripts/deps.sh bench installs what is
 # missing (as root or through sudo). Boards and results go to bench/work/,
-# the Release builds to build-bench/ and build-bench-shared/.
+# the Release build to build-bench/.
 # Settings: BENCH_SIZES ("10 10000 1000000"), BENCH_WARMUP (3), BENCH_RUNS
 # (at least this many timed runs, 10), BENCH_JOBS (build jobs).
 #
@@ -30,7 +30,6 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$root/bench/work
 build=$root/build-bench
-build_shared=$root/build-bench-shared
 sizes=${BENCH_SIZES:-10 10000 1000000}
 warmup=${BENCH_WARMUP:-3}
 runs=${BENCH_RUNS:-10}
@@ -53,25 +52,19 @@ done
 if setsid -w sh -c ': 3>/dev/tty' 2>/dev/null; then fail "setsid still leaves a controlling terminal"; fi
 
 # --- build -------------------------------------------------------------------
-# The shipped build (a static PIE), and for the start-up one with the C
-# library shared (UPLOADS_STATIC_FULL=OFF, the C++ runtime still linked in).
+# The shipped build: the system's C library and C++ runtime shared.
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 mkdir -p "$work"
-for dir in "$build" "$build_shared"; do
-  echo "== Release build in ${dir#"$root"/}"
-  configure=(cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF)
-  if [ "$dir" = "$build_shared" ]; then configure+=(-DUPLOADS_STATIC_FULL=OFF); else configure+=(-DUPLOADS_STATIC_FULL=ON); fi
-  [ -f "$dir/CMakeCache.txt" ] || configure+=("${generator[@]}")
-  if ! { "${configure[@]}" && cmake --build "$dir" --target uploads -j "$jobs"; } >"$work/build.log" 2>&1; then
-    tail -n 30 "$work/build.log" >&2
-    fail "the build failed (all of it in ${work#"$root"/}/build.log)"
-  fi
-done
+echo "== Release build in ${build#"$root"/}"
+configure=(cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF)
+[ -f "$build/CMakeCache.txt" ] || configure+=("${generator[@]}")
+if ! { "${configure[@]}" && cmake --build "$build" --target uploads -j "$jobs"; } >"$work/build.log" 2>&1; then
+  tail -n 30 "$work/build.log" >&2
+  fail "the build failed (all of it in ${work#"$root"/}/build.log)"
+fi
 bin=$build/uploads
-bin_shared=$build_shared/uploads
 [ -x "$bin" ] || fail "no binary at $bin"
-[ -x "$bin_shared" ] || fail "no binary at $bin_shared"
 reference=$build/reference
 cc -O2 -o "$reference" "$root/bench/reference.c" || fail "cc could not build bench/reference.c"
 # For the shells that start the commands in the list timings.
@@ -220,20 +213,19 @@ for n in $sizes; do
   # starting the process and its small work.
   if [ "$n" = "$smallest" ]; then
     declare -A t_start_disk t_start_tmpfs ir_start
-    startup=(true true uploads "\"$bin\" UPLOADS.CNF 3" shared "\"$bin_shared\" UPLOADS.CNF 3"
+    startup=(true true uploads "\"$bin\" UPLOADS.CNF 3"
       reference "\"$reference\" lists 3 $BENCH_BYTES")
     rounds "$board" "$work/times-start-disk" $((runs * 10)) "${startup[@]}" || fail "hyperfine failed on the start-up"
-    for name in true uploads shared reference; do t_start_disk[$name]=${med[$name]}; done
+    for name in true uploads reference; do t_start_disk[$name]=${med[$name]}; done
     tmpfs=""
     if [ -d /dev/shm ] && [ -w /dev/shm ]; then
       tmpfs=$(mktemp -d /dev/shm/uploads-bench.XXXXXX)
       cp -r "$board/." "$tmpfs"
       rounds "$tmpfs" "$work/times-start-tmpfs" $((runs * 10)) "${startup[@]}" || fail "hyperfine failed on the start-up in a tmpfs"
-      for name in true uploads shared reference; do t_start_tmpfs[$name]=${med[$name]}; done
+      for name in true uploads reference; do t_start_tmpfs[$name]=${med[$name]}; done
     fi
     ir_start[true]=$(instructions "$board" true)
     ir_start[uploads]=$(instructions "$board" "$bin" UPLOADS.CNF 3)
-    ir_start[shared]=$(instructions "$board" "$bin_shared" UPLOADS.CNF 3)
     ir_start[reference]=$(instructions "$board" "$reference" lists 3 "$BENCH_BYTES")
     [ -z "$tmpfs" ] || rm -rf "$tmpfs"
     run_once "$board" UPLOADS.CNF 3
@@ -297,10 +289,8 @@ done
 echo "(C ref: bench/reference.c, the same I/O with nothing parsed; $awk_name: bench/uploads.awk, the same list)"
 echo
 echo "start-up, $(grouped "$smallest") uploads  on the disk           in a tmpfs        instructions"
-for name in true uploads shared reference; do
+for name in true uploads reference; do
   label=$name
-  [ "$name" != uploads ] || label="uploads (static-pie)"
-  [ "$name" != shared ] || label="uploads (libc shared)"
   [ "$name" != reference ] || label="C reference"
   tmpfs_text="-"
   [ -z "${t_start_tmpfs[$name]-}" ] || tmpfs_text="$(ms "${t_start_tmpfs[$name]}") $(ratio "${t_start_tmpfs[$name]}" "${t_start_tmpfs[true]}")x"
@@ -338,13 +328,11 @@ for n in $sizes; do if [ "${peak[$n]}" -gt "$top" ]; then top=${peak[$n]}; fi; d
 echo "  peak memory: at most $(mib "$top") (under 4 MiB): $(verdict "$top < 4096")"
 growth=$((top - peak[$smallest]))
 echo "  peak memory growth over the $(grouped "$smallest")-upload run: $(mib "$growth") (at most 1 MiB): $(verdict "$growth <= 1024")"
-if [ -n "${t_start_tmpfs[true]-}" ]; then
-  r=$(ratio "${t_start_tmpfs[uploads]}" "${t_start_tmpfs[true]}")
-  echo "  start-up of $(grouped "$smallest") uploads in a tmpfs: ${r}x \`true\` (at most 1.3x): $(verdict "$r <= 1.3")" \
-    "(with the C library shared: $(ratio "${t_start_tmpfs[shared]}" "${t_start_tmpfs[true]}")x)"
-fi
+echo "  a night of $(grouped "$smallest") uploads on the disk: $(ms "${t_start_disk[uploads]}") (under 5 ms):" \
+  "$(verdict "${t_start_disk[uploads]} < 0.005")"
 r=$(ratio "${t_start_disk[uploads]}" "${t_start_disk[reference]}")
-echo "  (on the disk, with its flushes: ${r}x the C reference, $(ratio "${t_start_disk[uploads]}" "${t_start_disk[true]}")x \`true\`, for information)"
+echo "  (${r}x the C reference, $(ratio "${t_start_disk[uploads]}" "${t_start_disk[true]}")x \`true\`; in a tmpfs" \
+  "$(ratio "${t_start_tmpfs[uploads]-0}" "${t_start_tmpfs[true]-1}")x \`true\`: for information)"
 r=$(ratio "${t_high[same]}" "${t_zero[same]}")
 echo "  sweep with HighConference 2000000000: ${r}x the sweep with 0 (at most 1.2x): $(verdict "$r <= 1.2")"
 r=$(ratio "${t_high[old]}" "${t_zero[old]}")

@@ -22,7 +22,8 @@ test=(
   strace                     # the trace of the finished list's flushes
   mingw-w64 g++-mingw-w64-x86-64-posix wine64   # the Windows build and its runs
   mandoc man-db              # the man pages
-  lintian dpkg-dev           # the .deb
+  build-essential dpkg-dev debhelper git   # the .deb, built by dpkg-buildpackage from the files git knows
+  lintian devscripts         # the .deb linted; hardening-check on its programs
   systemd                    # systemd-analyze verify on the units
   unzip                      # the Windows zip's contents
   chromium fonts-dejavu-core python3   # the viewer's page in a browser, its screenshot read back

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Builds the Debian package from the default preset, lints it with lintian
-# and checks what it holds. With --install (root only) it also installs the
-# package, checks that `man -w uploads` and `uploads-view --version` work
-# and that the systemd units verify and are not enabled, removes it again and checks that nothing of it is left.
+# Builds the Debian package from debian/ with dpkg-buildpackage, twice, in two
+# copies of the checkout's files, and checks that both builds give the same
+# bytes; lints it with lintian (no error, no warning, no override), checks
+# the programs' hardening and their shared C library, and what the package
+# holds. With --install (root only) it also installs the package, runs the
+# example board with it, enables a timer the way a sysop does, removes the
+# package (no link left) and purges it (nothing of it left).
 #
-# Needs cmake, ninja-build, g++, dpkg-dev (dpkg-shlibdeps) and lintian;
-# --install needs man-db too.
+# Needs dpkg-dev, debhelper, cmake, ninja-build, g++, lintian and devscripts
+# (hardening-check); --install needs man-db and systemd (systemctl).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,38 +24,90 @@ case "${1:-}" in
   *) echo "usage: scripts/package.sh [--install]" >&2; exit 2 ;;
 esac
 
-for tool in cmake cpack ninja g++ readelf dpkg-deb dpkg-shlibdeps lintian gzip; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (apt-get install cmake ninja-build g++ dpkg-dev lintian)"
+for tool in git dpkg-buildpackage dh cmake ninja g++ readelf dpkg-deb lintian hardening-check gzip; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/deps.sh test installs what the package needs)"
 done
+[ -d .git ] || [ -f .git ] || fail "not a git checkout: the package is built from the files git knows"
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+installed=0
+cleanup() {
+  [ "$installed" -eq 0 ] || dpkg --purge uploads >/dev/null 2>&1 || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
 
-echo "== build the package (preset default, then package preset deb)"
-cmake --preset default >/dev/null
-# Only what the package holds: the programs and the gzipped pages.
-cmake --build --preset default --target uploads uploads-view uploads_gzipped
-rm -f build/uploads_*.deb
-cpack --preset deb >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log" >&2; fail "cpack failed"; }
-debs=(build/uploads_*.deb)
-[ "${#debs[@]}" -eq 1 ] && [ -f "${debs[0]}" ] || fail "cpack made no single .deb in build/"
-deb=${debs[0]}
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/CMakeCache.txt)
-[ "$deb" = "build/uploads_${version}_$(dpkg --print-architecture).deb" ] || fail "unexpected package name $deb"
-echo "$deb"
+version=$(dpkg-parsechangelog -l debian/changelog -S Version)
+project=$(sed -n 's/^project(uploads VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+[ "$version" = "$project" ] || fail "debian/changelog is at $version, CMakeLists.txt at $project"
+arch=$(dpkg --print-architecture)
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+
+# The files git knows, as they stand in the checkout (uncommitted edits too),
+# copied to DIR/uploads-VERSION; the package is built there, so nothing of
+# the build lands in the checkout or beside it.
+build_in() {
+  local source=$1/uploads-$version
+  mkdir -p "$source"
+  git ls-files -z | while IFS= read -r -d '' file; do
+    [ -e "$file" ] || [ -L "$file" ] || continue
+    cp -P --parents "$file" "$source"
+  done
+  (cd "$source" && dpkg-buildpackage -us -uc -b -J"$jobs") >"$1/build.log" 2>&1 ||
+    { tail -40 "$1/build.log" >&2; fail "dpkg-buildpackage failed in $1 (the log's end above)"; }
+}
+
+echo "== build the package (dpkg-buildpackage, twice)"
+build_in "$work/one"
+build_in "$work/two"
+deb=$work/one/uploads_${version}_${arch}.deb
+[ -f "$deb" ] || fail "dpkg-buildpackage made no $(basename "$deb")"
+echo "$(basename "$deb")"
+
+echo "== the two builds"
+# Another directory, another time: the same commit gives the same bytes
+# (dpkg-buildpackage dates everything from the changelog's last entry).
+for built in "$work"/one/*.deb; do
+  other=$work/two/$(basename "$built")
+  [ -f "$other" ] || fail "the second build made no $(basename "$built")"
+  cmp -s "$built" "$other" && continue
+  if command -v diffoscope >/dev/null; then
+    diffoscope --text - "$built" "$other" >&2 || true
+  else
+    for side in one two; do
+      mkdir -p "$work/diff/$side"
+      dpkg-deb --raw-extract "$work/$side/$(basename "$built")" "$work/diff/$side"
+    done
+    diff -r "$work/diff/one" "$work/diff/two" >&2 || true
+  fi
+  fail "two builds of the same files give different $(basename "$built")"
+done
+echo "the same bytes: $(cd "$work/one" && ls ./*.deb | sed 's|^\./||' | tr '\n' ' ')"
 
 echo "== lintian"
-# No error and no warning; run as root lintian says it would rather not.
-lintian --fail-on error,warning "$deb" 2> >(grep -v 'running with root privileges' >&2)
+# Every tag, pedantic ones too, shown; none of them an error or a warning,
+# and none overridden: the package ships no override and the source has none.
+lintian_log=$work/lintian.log
+lintian -EviIL +pedantic --show-overrides --fail-on error,warning "$work/one/uploads_${version}_${arch}.changes" \
+  >"$lintian_log" 2>&1 || { cat "$lintian_log" >&2; fail "lintian found errors or warnings"; }
+grep -E '^[A-Z]: ' "$lintian_log" || echo "no tags"
+grep -q '^O: ' "$lintian_log" && fail "lintian shows overridden tags"
+find debian -name '*lintian-overrides*' | grep -q . && fail "debian/ holds a lintian override"
 
 echo "== contents"
 field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Package)" = uploads ] || fail "package name is $(field Package)"
 [ "$(field Version)" = "$version" ] || fail "version is $(field Version), not $version"
 [ "$(field Section)" = utils ] || fail "section is $(field Section)"
-field Depends | grep -q 'libc6' || fail "no shared library dependencies: $(field Depends)"
+for library in libc6 libstdc++6; do
+  field Depends | grep -q "$library" || fail "no dependency on $library: $(field Depends)"
+done
 
-expected="./usr/
+expected="./
+./etc/
+./etc/uploads/
+./etc/uploads/example.conf
+./usr/
 ./usr/bin/
 ./usr/bin/uploads
 ./usr/bin/uploads-view
@@ -64,7 +119,7 @@ expected="./usr/
 ./usr/share/
 ./usr/share/doc/
 ./usr/share/doc/uploads/
-./usr/share/doc/uploads/README.md
+./usr/share/doc/uploads/README.md.gz
 ./usr/share/doc/uploads/changelog.gz
 ./usr/share/doc/uploads/copyright
 ./usr/share/doc/uploads/docs/
@@ -76,9 +131,6 @@ expected="./usr/
 ./usr/share/doc/uploads/example/lists/SIZE.3
 ./usr/share/doc/uploads/example/pcb/
 ./usr/share/doc/uploads/example/pcb/PCBOARD.DAT
-./usr/share/lintian/
-./usr/share/lintian/overrides/
-./usr/share/lintian/overrides/uploads
 ./usr/share/man/
 ./usr/share/man/man1/
 ./usr/share/man/man1/uploads-view.1.gz
@@ -89,67 +141,107 @@ $(diff <(echo "$expected") <(echo "$actual") || true)"
 if dpkg-deb --contents "$deb" | awk '$2 != "root/root"' | grep -q .; then
   fail "files not owned by root in the package"
 fi
+control=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | sed 's|^\./||' | grep . | sort | tr '\n' ' ')
+[ "$control" = "conffiles control md5sums postrm prerm " ] || fail "the control archive holds $control"
+[ "$(dpkg-deb --info "$deb" conffiles)" = /etc/uploads/example.conf ] || fail "the conffiles are not /etc/uploads/example.conf"
 
-dpkg-deb --extract "$deb" "$work/root"
+root=$work/root
+dpkg-deb --extract "$deb" "$root"
 for gz in usr/share/man/man1/uploads.1.gz usr/share/man/man1/uploads-view.1.gz usr/share/doc/uploads/changelog.gz; do
   # gzip -9n: no name, no time stamp, best compression.
-  header=$(head -c 10 "$work/root/$gz" | od -An -tx1 | tr -d ' \n')
+  header=$(head -c 10 "$root/$gz" | od -An -tx1 | tr -d ' \n')
   [ "$header" = 1f8b0800000000000203 ] || fail "$gz is not gzip -9n (header $header)"
 done
-cmp <(gzip -dc "$work/root/usr/share/man/man1/uploads.1.gz") man/uploads.1 || fail "uploads.1.gz is not man/uploads.1"
-[ "$("$work/root/usr/bin/uploads-view" --version)" = "uploads-view (uploads) $version" ] ||
+cmp <(gzip -dc "$root/usr/share/man/man1/uploads.1.gz") man/uploads.1 || fail "uploads.1.gz is not man/uploads.1"
+cmp <(gzip -dc "$root/usr/share/doc/uploads/changelog.gz") debian/changelog || fail "changelog.gz is not debian/changelog"
+cmp "$root/usr/share/doc/uploads/copyright" debian/copyright || fail "the copyright file is not debian/copyright"
+cmp "$root/etc/uploads/example.conf" dist/systemd/example.conf || fail "example.conf is not dist/systemd/example.conf"
+cmp "$root/usr/share/doc/uploads/example/lists/FILES.3" example/lists/FILES.3 || fail "FILES.3 differs"
+[ "$("$root/usr/bin/uploads-view" --version)" = "uploads-view (uploads) $version" ] ||
   fail "the packaged uploads-view gives another version"
-[ "$("$work/root/usr/bin/uploads" --version)" = "uploads $version" ] || fail "the packaged uploads gives another version"
-# The utility is a static PIE, which starts at process cost; the viewer
-# keeps the shared C library.
-# (readelf's whole answer first: grep -q leaving a pipe early would fail it under pipefail.)
-headers() { readelf "$1" "$work/root/usr/bin/$2"; }
-grep -q 'Requesting program interpreter' <<<"$(headers -l uploads)" && fail "the packaged uploads is not static"
-grep -q 'DYN (' <<<"$(headers -h uploads)" || fail "the packaged uploads is not position independent"
-grep -q 'Requesting program interpreter' <<<"$(headers -l uploads-view)" || fail "the packaged uploads-view is static"
-cmp "$work/root/usr/share/doc/uploads/example/lists/FILES.3" example/lists/FILES.3 || fail "FILES.3 differs"
-# The units name the packaged program, and nothing enables them: no
-# maintainer script at all.
-grep -qx 'ExecStart=/usr/bin/uploads $OPTIONS ${CONFIGFILE} ${CONFERENCE}' "$work/root/usr/lib/systemd/system/uploads@.service" ||
+[ "$("$root/usr/bin/uploads" --version)" = "uploads $version" ] || fail "the packaged uploads gives another version"
+# The units name the packaged program.
+grep -qx 'ExecStart=/usr/bin/uploads $OPTIONS ${CONFIGFILE} ${CONFERENCE}' "$root/usr/lib/systemd/system/uploads@.service" ||
   fail "uploads@.service does not start /usr/bin/uploads"
-control=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | sed 's|^\./||' | grep . | sort | tr '\n' ' ')
-[ "$control" = "control md5sums " ] || fail "the control archive holds more than control and md5sums: $control"
+
+echo "== the programs: shared C library, hardening"
+for program in uploads uploads-view; do
+  file=$root/usr/bin/$program
+  # (readelf's whole answer first: grep -q leaving a pipe early would fail it under pipefail.)
+  dynamic=$(readelf -d "$file")
+  for needed in libc.so.6 libstdc++.so.6; do
+    grep -qF "(NEEDED)             Shared library: [$needed]" <<<"$dynamic" || fail "$program does not take $needed shared"
+  done
+  grep -q 'Requesting program interpreter' <<<"$(readelf -l "$file")" || fail "$program has no program interpreter"
+  grep -q 'BIND_NOW' <<<"$dynamic" || fail "$program is not bound at start"
+  # Control-flow protection is marked in a program only when every object
+  # linked into it is: Debian 12's C library start files are not, so no
+  # program of it can pass that check; the compiler's flag is given anyway.
+  hardening-check --nocfprotection "$file" || fail "hardening-check fails on $program"
+done
 
 if [ "$install" -eq 0 ]; then
-  echo "== package checked: $deb"
+  echo "== package checked: $(basename "$deb")"
   exit 0
 fi
 
-echo "== install, use, remove"
+echo "== install, use, enable, remove, purge"
 [ "$(id -u)" -eq 0 ] || fail "--install needs root"
-command -v man >/dev/null || fail "man is missing (apt-get install man-db)"
-dpkg-query -W -f='${Status}' uploads 2>/dev/null | grep -qx 'install ok installed' && fail "uploads is installed already; not touching it"
+for tool in man systemctl; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (apt-get install man-db systemd)"
+done
+dpkg-query -W -f='${Status}' uploads 2>/dev/null | grep -q 'installed' && fail "uploads is installed already; not touching it"
 paths=$(dpkg-deb --contents "$deb" | awk '{print substr($6, 2)}' | grep -v '/$')
-for path in $paths; do
+for path in $paths /etc/uploads; do
   [ ! -e "$path" ] || fail "$path exists already; not overwriting it"
 done
-installed=0
-cleanup() {
-  [ "$installed" -eq 0 ] || dpkg -r uploads >/dev/null 2>&1 || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+find /etc/systemd -name 'uploads@*' | grep -q . && fail "/etc/systemd holds uploads@ units already; not touching them"
+
 dpkg -i "$deb"
 installed=1
 [ "$(man -w uploads)" = /usr/share/man/man1/uploads.1.gz ] || fail "man -w uploads gives '$(man -w uploads)'"
 [ "$(man -w uploads-view)" = /usr/share/man/man1/uploads-view.1.gz ] || fail "man -w uploads-view fails"
 MANWIDTH=80 man uploads 2>/dev/null | grep -q 'EXIT STATUS' || fail "man uploads shows no page"
 [ "$(command -v uploads)" = /usr/bin/uploads ] || fail "uploads is not /usr/bin/uploads"
-[ "$(uploads-view --version)" = "uploads-view (uploads) $version" ] || fail "uploads-view --version: $(uploads-view --version)"
+[ "$(dpkg-query -W -f='${Conffiles}' uploads | awk 'NF {print $1}')" = /etc/uploads/example.conf ] ||
+  fail "/etc/uploads/example.conf is not the package's conffile"
+
+# The example board, copied from the package's documents, run as the
+# README's quick start runs it.
+cp -r /usr/share/doc/uploads/example "$work/board"
+status=0
+(cd "$work/board" && uploads UPLOADS.CNF 3 </dev/null >"$work/run.out" 2>&1) || status=$?
+[ "$status" -eq 0 ] || { cat "$work/run.out" >&2; fail "the installed uploads ends with $status on the example board"; }
+uploads-view --plain "$work/board/lists/UPLOADS.3" >"$work/view.out" || fail "uploads-view cannot show the list written"
+grep -q '[0-9]' "$work/view.out" || fail "the list written shows nothing"
+
 if command -v systemd-analyze >/dev/null; then
   systemd-analyze verify --man=no /usr/lib/systemd/system/uploads@board.service /usr/lib/systemd/system/uploads@board.timer ||
     fail "the installed units do not verify"
 fi
-find /etc/systemd -name 'uploads@*' 2>/dev/null | grep -q . && fail "installing enabled a unit"
-dpkg -r uploads
-installed=0
-dpkg-query -W -f='${Status}' uploads 2>/dev/null | grep -qx 'install ok installed' && fail "uploads is still installed"
-for path in $paths /usr/share/doc/uploads; do
-  [ ! -e "$path" ] || fail "$path is left after dpkg -r"
+find /etc/systemd -name 'uploads@*' | grep -q . && fail "installing enabled a unit"
+
+# As a sysop sets up a board: its environment file and an enabled timer,
+# which makes only a link and needs no running systemd.
+link=/etc/systemd/system/timers.target.wants/uploads@x.timer
+cp /etc/uploads/example.conf /etc/uploads/x.conf
+systemctl enable uploads@x.timer
+[ -L "$link" ] || fail "systemctl enable made no $link"
+
+dpkg --remove uploads
+[ ! -e "$link" ] && [ ! -L "$link" ] || fail "$link is left after the package was removed"
+for path in $paths; do
+  [ "$path" = /etc/uploads/example.conf ] && continue
+  [ ! -e "$path" ] || fail "$path is left after dpkg --remove"
 done
-echo "== package installed, used and removed cleanly: $deb"
+[ -f /etc/uploads/example.conf ] || fail "the conffile went with dpkg --remove; only a purge takes it"
+
+dpkg --purge uploads
+installed=0
+dpkg-query -W -f='${Status}' uploads 2>/dev/null | grep -q 'installed' && fail "uploads is still known to dpkg"
+for path in $paths /etc/uploads /usr/share/doc/uploads; do
+  [ ! -e "$path" ] || fail "$path is left after dpkg --purge"
+done
+left=$(find /etc/systemd -name 'uploads@*')
+[ -z "$left" ] || fail "left in /etc/systemd after dpkg --purge: $left"
+echo "== package installed, used, removed and purged cleanly: $(basename "$deb")"

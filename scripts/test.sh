@@ -20,13 +20,8 @@ echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake --workflow --preset asan
 
 echo "== valgrind memcheck on the runs of the real binary"
-# memcheck cannot follow the heap of the static C library that the shipped
-# utility holds: it checks the same objects linked with the shared one
-# (build/uploads itself where that is how it was linked).
-binary=$PWD/build/uploads-shared
-[ -x "$binary" ] || binary=$PWD/build/uploads
 logs=$(mktemp -d)
-UPLOADS_BINARY=$binary UPLOADS_WRAPPER="valgrind -q --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite --log-file=$logs/memcheck-%p.log" \
+UPLOADS_WRAPPER="valgrind -q --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite --log-file=$logs/memcheck-%p.log" \
   ctest --preset default -j "$jobs" -L 'e2e|fault|view|hostile'
 if find "$logs" -name 'memcheck-*.log' -size +0 | grep -q .; then
   cat "$logs"/memcheck-*.log

@@ -1,6 +1,7 @@
 // A run under a limit of its address space, as a scheduler may set one: it
-// works, or it ends with a run-time error line (203 when the heap ran out),
-// or it cannot start at all; it never aborts and never leaves a temporary.
+// works, or it ends with a run-time error line (203 when the heap ran out);
+// it never aborts and never leaves a temporary. Below what the loaded
+// program needs, the dynamic loader's verdict is its own, not the run's.
 #include <sys/resource.h>
 
 #include <map>
@@ -24,8 +25,11 @@ TEST(Hostile, UnderEveryAddressSpaceLimitTheRunWorksOrSaysWhy) {
 
   ProcessOptions options;
   options.use_wrapper = false;  // valgrind itself cannot start under these limits
+  // Where the loaded program can run at all: its --version works there.
+  const long loaded = LowestWorkingAddressSpace(UploadsBinary(), {"--version"}, 64L << 10, 64L << 20);
+  ASSERT_GT(loaded, 0) << "uploads does not start under 64 MiB";
   int worked = 0, failed = 0, refused = 0;
-  for (long limit = 3L << 20; limit <= 16L << 20; limit += 16L << 10) {
+  for (long limit = loaded; limit <= loaded + (10L << 20); limit += 16L << 10) {
     SCOPED_TRACE(testing::Message() << "address space " << limit / 1024 << " KiB");
     options.address_space_limit = limit;
     // Where a run under a lower limit worked, its list stands: a failed run
@@ -38,7 +42,9 @@ TEST(Hostile, UnderEveryAddressSpaceLimitTheRunWorksOrSaysWhy) {
     EXPECT_TRUE(Unchanged(inputs));
     std::vector<std::string> names = DirectoryNames(board.lists);
     if (r.exit_code == 127 && r.out.empty()) {
-      // The loader could not map the program: it never ran, nothing changed.
+      // The loader's 127 (a run never ends with it) before a byte of output:
+      // its mappings fell less well than in the run measured. The program
+      // never ran, nothing changed.
       ++refused;
       EXPECT_EQ(TreeSnapshot(board.lists), before);
       continue;

@@ -188,29 +188,30 @@ TEST(Memory, RunningOutIsAnErrorExitNeverAnAbort) {
   WriteFile(dir / "coloured", bytes);
   const ProcessResult full = RunViewer({"--html", dir / "coloured"});
   ASSERT_EQ(full.exit_code, 0);
-  // The limit rises from too small to start the program at all to enough;
-  // in between, the run must end with its own message.
+  // Under a limit below what the loaded viewer needs (its --version runs
+  // there) the dynamic loader or the kernel gives up before main, in words
+  // of its own; that is not the viewer's failure. From there the limit rises
+  // to enough, and in between the run must end with the viewer's message.
+  const long loaded = LowestWorkingAddressSpace(ViewBinary(), {"--version"}, 64L << 10, 64L << 20);
+  ASSERT_GT(loaded, 0) << "the viewer does not start under 64 MiB";
   int out_of_memory = 0;
-  for (uint64_t limit = 1u << 20; limit <= 64u << 20; limit += 128u << 10) {
+  for (long limit = loaded; limit <= 64L << 20; limit += 64L << 10) {
     ProcessOptions options = ViewerOptions();
-    options.address_space_limit = static_cast<long>(limit);
+    options.address_space_limit = limit;
     const ProcessResult run = RunProcess(ViewBinary(), {"--html", dir / "coloured"}, options);
     const std::string at = "limit " + std::to_string(limit >> 10) + " KiB";
     if (run.exit_code == 0) {
       EXPECT_EQ(run.out, full.out) << at;
       break;
     }
-    if (run.exit_code == 127) {  // the dynamic loader gave up before the program started
-      EXPECT_TRUE(run.err.find("error while loading shared libraries") != std::string::npos ||
-                  run.err == "out of memory")
-          << at << ": " << run.err;
-      continue;
-    }
+    // The loader's 127, which the viewer never ends with, before a byte of
+    // output: its mappings fell less well than in the run measured.
+    if (run.exit_code == 127 && run.out.empty()) continue;
     ASSERT_EQ(run.exit_code, 3) << at << ": " << run.err;
     EXPECT_EQ(run.err, "uploads-view: out of memory\n") << at;
     ++out_of_memory;
   }
-  EXPECT_GT(out_of_memory, 0);
+  EXPECT_GT(out_of_memory, 0) << "no limit from " << (loaded >> 10) << " KiB let the viewer start and run out";
 }
 
 }  // namespace

@@ -244,3 +244,14 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   RunningProcess running = StartProcess(program, args, options);
   return FinishProcess(running);
 }
+
+long LowestWorkingAddressSpace(const std::string& program, const std::vector<std::string>& args, long step,
+                               long most) {
+  ProcessOptions options;
+  options.use_wrapper = false;
+  for (long limit = step; limit <= most; limit += step) {
+    options.address_space_limit = limit;
+    if (RunProcess(program, args, options).exit_code == 0) return limit;
+  }
+  return -1;
+}

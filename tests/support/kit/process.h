@@ -65,3 +65,9 @@ ProcessResult FinishProcess(RunningProcess& process);
 // Starts `program` and finishes it.
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                          const ProcessOptions& options = {});
+
+// The lowest address-space limit (RLIMIT_AS), in steps of `step` bytes up to
+// `most`, under which `program args` (never wrapped) ends with 0: what the
+// loaded program needs before its work begins; -1 when no such limit is enough.
+long LowestWorkingAddressSpace(const std::string& program, const std::vector<std::string>& args, long step,
+                               long most);
