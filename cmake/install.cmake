@@ -24,7 +24,7 @@ endfunction()
 
 set(CPACK_PACKAGE_NAME uploads)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "the uploads developers")
+set(CPACK_PACKAGE_VENDOR "uploads maintainers")
 set(CPACK_PACKAGE_CONTACT "uploads maintainers <maintainers@users.noreply.c-seed-a3a491cb.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "list of today's uploads for a DOS-era bulletin board")
 set(CPACK_STRIP_FILES ON)

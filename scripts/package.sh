@@ -239,9 +239,13 @@ done
 dpkg --purge uploads
 installed=0
 dpkg-query -W -f='${Status}' uploads 2>/dev/null | grep -q 'installed' && fail "uploads is still known to dpkg"
-for path in $paths /etc/uploads /usr/share/doc/uploads; do
+for path in $paths /usr/share/doc/uploads; do
   [ ! -e "$path" ] || fail "$path is left after dpkg --purge"
 done
+# The sysop's own environment file is not the package's: it stays, alone.
+[ "$(ls -A /etc/uploads 2>/dev/null)" = x.conf ] || fail "/etc/uploads after dpkg --purge is not the sysop's x.conf alone"
+rm /etc/uploads/x.conf
+rmdir /etc/uploads
 left=$(find /etc/systemd -name 'uploads@*')
 [ -z "$left" ] || fail "left in /etc/systemd after dpkg --purge: $left"
 echo "== package installed, used, removed and purged cleanly: $(basename "$deb")"
