@@ -44,6 +44,8 @@ inline constexpr size_t kViewBlockSize = 65536;
 struct ViewCell {
   uint8_t byte = ' ';
   int attribute = kStartAttribute;
+  // The same byte in the same attribute.
+  bool operator==(const ViewCell&) const = default;
 };
 
 // One row of the screen, at most kViewColumns cells.
