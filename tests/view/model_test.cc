@@ -58,6 +58,7 @@ std::vector<Input> HostileInputs() {
       {"a colour on every glyph", Repeated("@X1E<@X2F&@X4C\xdb@X9F\xb0\r\n", 9)},
       {"line ends of every kind, runs between", "a\r\nb\rc\nd\n\re\r\r\nf\r\n\r\ng\n\n"},
       {"line ends first", "\r\n\r\r\n\n\ra"},
+      {"a code between CR and LF: two line ends", "a\r@X1E\nb\r@X1\nc\r@\nd"},
       {"controls and ESC in a run", std::string("\x1b[2J\x00\x07\x08\x09\x0b\x0c\x0e\x1b\x7f\xff", 14)},
       {"a long line of mixed glyphs and codes",
        Repeated("\xc9\xcd@X1E\xbb<b>&@X00q\"uot@XFF\xe0\xe1", 30)},
