@@ -174,6 +174,7 @@ SEEDS = {
         bytes([1]) + b"ends in @X",
         bytes([63]) + b"\x1b[2J\x07\x00\x7f\xff@X0Etext\x1aafter the end @X1E<b>",
         bytes([3]) + b"@X00@XFF@Xff@X0e\r",
+        bytes([40]) + bytes(b for b in range(256) if b != 0x1A) * 2,  # every glyph in runs, across rows
     ],
     "night": [
         # control bytes (keep, day, hour, offset), board, link, old feed, then one name a part

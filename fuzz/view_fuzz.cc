@@ -1,7 +1,8 @@
 // The viewer's renderer. The first byte picks the size of the blocks the
 // rest, a display file, is fed in (1 to 64 bytes). Checked, in every form:
 // the output fed in blocks is the output of the whole file at once; the rows
-// are what a plain whole-file reading of the rules gives (the model below);
+// and every form, in both kinds of glyph, are what the model gives, a plain
+// whole-file reading of the rules written a cell at a time (view_model.h);
 // the plain form is their glyphs; nothing of the file reaches a terminal as
 // a control byte, and every row of the ANSI form ends in the terminal's own
 // colours; in the HTML form every '<', '>', '&' and '"' of the file is an
@@ -19,68 +20,9 @@
 #include "screen/cp437.h"
 #include "support.h"
 #include "view/render.h"
+#include "view_model.h"
 
 namespace {
-
-int Hex(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-// The rows by the rules, reading the whole file by index: a code is "@X" and
-// two hexadecimal digits, @X00 keeps, @XFF brings back; CR LF, CR or LF end a
-// line, Ctrl-Z the file; 80 glyphs fill a row.
-std::vector<ViewRow> ModelRows(std::string_view bytes) {
-  std::vector<ViewRow> rows;
-  ViewRow row;
-  bool open = false;
-  int attribute = kStartAttribute, saved = kStartAttribute;
-  for (size_t at = 0; at < bytes.size();) {
-    const char c = bytes[at];
-    if (c == '\x1a') break;
-    if (c == '\r' || c == '\n') {
-      rows.push_back(row);
-      row.clear();
-      open = false;
-      at += c == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n' ? 2 : 1;
-      continue;
-    }
-    if (c == '@' && at + 3 < bytes.size() && bytes[at + 1] == 'X' && Hex(bytes[at + 2]) >= 0 &&
-        Hex(bytes[at + 3]) >= 0) {
-      const int code = Hex(bytes[at + 2]) * 16 + Hex(bytes[at + 3]);
-      if (code == 0x00) {
-        saved = attribute;
-      } else if (code == 0xFF) {
-        attribute = saved;
-      } else {
-        attribute = code;
-      }
-      at += 4;
-      continue;
-    }
-    if (row.size() == kViewColumns) {
-      rows.push_back(row);
-      row.clear();
-    }
-    row.push_back({static_cast<uint8_t>(c), attribute});
-    open = true;
-    ++at;
-  }
-  if (open) rows.push_back(row);
-  return rows;
-}
-
-bool SameRows(const std::vector<ViewRow>& a, const std::vector<ViewRow>& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t r = 0; r < a.size(); ++r) {
-    if (a[r].size() != b[r].size()) return false;
-    for (size_t i = 0; i < a[r].size(); ++i)
-      if (a[r][i].byte != b[r][i].byte || a[r][i].attribute != b[r][i].attribute) return false;
-  }
-  return true;
-}
 
 bool StartsWith(std::string_view text, size_t at, std::string_view prefix) {
   return text.substr(at, prefix.size()) == prefix;
@@ -195,12 +137,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
 
   const std::vector<ViewRow> rows = LayOut(bytes);
-  FUZZ_CHECK(SameRows(rows, ModelRows(bytes)));
+  FUZZ_CHECK(rows == ModelViewRows(bytes));
   for (const ViewRow& row : rows) FUZZ_CHECK(row.size() <= static_cast<size_t>(kViewColumns));
 
   for (ViewForm form : {ViewForm::kAnsi, ViewForm::kPlain, ViewForm::kHtml}) {
     const std::string whole = Render(form, bytes, bytes.size() + 1);
     FUZZ_CHECK(Render(form, bytes, block) == whole);
+    FUZZ_CHECK(whole == ModelViewRender(form, bytes));
     if (form == ViewForm::kPlain) {
       std::string expected;
       for (const ViewRow& row : rows) {
@@ -214,6 +157,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (form == ViewForm::kHtml) CheckHtml(whole);
   }
 
+  for (ViewForm form : {ViewForm::kAnsi, ViewForm::kPlain, ViewForm::kHtml})
+    FUZZ_CHECK(Render(form, bytes, block, ViewGlyphs::kAscii) == ModelViewRender(form, bytes, ViewGlyphs::kAscii));
   const std::string ascii = Render(ViewForm::kPlain, bytes, bytes.size() + 1, ViewGlyphs::kAscii);
   FUZZ_CHECK(Render(ViewForm::kPlain, bytes, block, ViewGlyphs::kAscii) == ascii);
   FUZZ_CHECK(SevenBit(ascii));

@@ -214,6 +214,8 @@ int Run(int argc, char** argv) {
     StdoutAsWritten();
     // A stop waits for the row being written (on Windows too).
     platform::GuardStops();
+    // Every block's text goes out in one write, not cut at stdio's buffer.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     Sink sink;
     sink.file = stdout;
     sink.terminal_rows = form == ViewForm::kAnsi;

@@ -44,6 +44,8 @@ inline constexpr size_t kViewBlockSize = 65536;
 struct ViewCell {
   uint8_t byte = ' ';
   int attribute = kStartAttribute;
+  // The same byte in the same attribute.
+  bool operator==(const ViewCell&) const = default;
 };
 
 // One row of the screen, at most kViewColumns cells.
@@ -53,8 +55,9 @@ using ViewRow = std::vector<ViewCell>;
 struct ViewRender {
   ViewForm form = ViewForm::kPlain;  // the form of the output
   ViewGlyphs glyphs = ViewGlyphs::kUtf8;  // what its glyphs are written as
-  ViewRow row;                       // the row being filled
-  bool row_open = false;             // a glyph or a line end is due in `row`
+  int column = 0;                    // glyphs in the row being filled; a glyph or a line end is due while above 0
+  int shown = kStartAttribute;       // the colour the output of that row is in
+  std::string row_text;              // that row's output so far, held until the row is whole
   int attribute = kStartAttribute;   // in force for the next glyph
   int saved = kStartAttribute;       // kept by @X00, brought back by @XFF
   char held[3] = {};                 // the start of what may be a colour code
@@ -67,7 +70,8 @@ struct ViewRender {
 // A render of one file in `form` and `glyphs`, nothing read yet.
 ViewRender StartRender(ViewForm form, ViewGlyphs glyphs = ViewGlyphs::kUtf8);
 // Appends to `out` what the next block of the file shows: every row it
-// completes, whole.
+// completes, whole. Runs of glyphs that are no code and no line end go out
+// by table, a run at a time.
 void RenderBlock(ViewRender& render, std::string_view block, std::string& out);
 // Appends the rest once the file has been read: the last row, and the form's
 // end (SGR 0 for ANSI, the end of the <pre> element for HTML).
