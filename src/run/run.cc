@@ -162,13 +162,16 @@ Ending RunStages(const std::vector<std::string>& words, Console& console) {
       if (!name->empty()) platform::WriteStdout(CheckWriteLine(*name, outputs.uploads, outputs.total));
     if (auto end = SayOldLists(disk, board.HighConference, conferences, SparedNames(options))) return *end;
   } else {
+    // The disk wrote every file while the next was made: the waits come
+    // after the last start, each directory's flush after its last placing.
+    if (auto end = WaitNewLists(lists)) return *end;
+    if (auto end = WaitOutputs(outputs)) return *end;
     OldLists own_lists;
     if (auto end = SweepOldLists(disk, board.HighConference, conferences, own_lists, SparedNames(options)))
       return *end;
-    size_t placed = 0;
-    for (ConferenceWalk walk; NextConference(conferences, walk, conference);)
-      if (auto end = PlaceNewList(disk, conference, lists[placed++], own_lists)) return *end;
+    if (auto end = PlaceNewLists(lists)) return *end;
     if (auto end = PlaceOutputs(outputs)) return *end;
+    if (auto end = FinishPlacing(disk, own_lists)) return *end;
   }
   if (count == 1) {
     ShowConferenceDone(s, uploads, ConferenceText(conferences.ranges.front().first), RowRest::kKept);
