@@ -1,6 +1,7 @@
 // The calls of the sweep, counted through the table: an old list is looked
 // at once and erased with one call, and the directory's rules are judged
-// once for the sweep, however many lists it erases.
+// once for the sweep, however many lists it erases; and a run of many lists
+// lists its directory no more often than a run of one.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -58,5 +59,31 @@ TEST(SweepCalls, AnErasedListIsLookedAtOnceAndErasedWithOneCall) {
     EXPECT_EQ(calls, (std::vector<std::string>{"fstatat", "unlinkat"})) << name;
   EXPECT_EQ(many.others, few.others) << "a call of the sweep that comes again for every list, by another name";
 }
+
+// The listings of the list directory in a run of conferences 1 to `last`,
+// each with its files and yesterday's list.
+size_t Listings(int last) {
+  Board b;
+  for (int k = 1; k <= last; ++k) {
+    const std::string n = std::to_string(k);
+    WriteFile(b.List("FILES." + n), "C:\\UP\\A.ZIP\r\n");
+    WriteFile(b.List("SIZE." + n), "100\r\n");
+    WriteFile(b.List("UPLOADS." + n), "yesterday's list\r\n");
+  }
+  size_t listings = 0;
+  Console console;
+  Ending end;
+  {
+    const Interposer watch([&](const Call& call) {
+      if (call.name == "fdopendir") ++listings;
+      return 0;
+    });
+    end = RunUploads({b.config, last == 1 ? "1" : "1-" + std::to_string(last)}, console);
+  }
+  EXPECT_EQ(end.exit_code, 0);
+  return listings;
+}
+
+TEST(SweepCalls, ARunOfManyListsListsItsDirectoryAsOftenAsARunOfOne) { EXPECT_EQ(Listings(12), Listings(1)); }
 
 }  // namespace
