@@ -82,7 +82,8 @@ TEST(NamesThatNameNothing, OneAnswerForEveryCall) {
   TestDisk disk;
   const std::string file = dir / "FILE";
   const std::string blanks = dir / "    ", dots = dir / "....", blank_dir = dir / "   \\FILE",
-                    no_dir = dir / "nodir\\..\\FILE", no_dir_dot = dir / "nodir\\.\\..\\FILE";
+                    no_dir = dir / "nodir\\..\\FILE", no_dir_dot = dir / "nodir\\.\\..\\FILE",
+                    back_from_file = file + "\\..\\FILE";
   constexpr auto k2 = platform::kFileNotFound, k3 = platform::kPathNotFound;
   const struct {
     const char* what;
@@ -98,7 +99,7 @@ TEST(NamesThatNameNothing, OneAnswerForEveryCall) {
       {"a directory of blanks", blank_dir, k3, k2, k3, k3, k3},
       {"back from a missing directory", no_dir, k3, k2, k3, k3, k3},
       {"back through a dot from a missing directory", no_dir_dot, k3, k2, k3, k3, k3},
-      {"back from a file", file + "\\..\\FILE", k3, k2, k3, k3, k3},
+      {"back from a file", back_from_file, k3, k2, k3, k3, k3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
