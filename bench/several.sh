@@ -33,10 +33,7 @@ runs=${BENCH_RUNS:-10}
 jobs=${BENCH_JOBS:-$(($(nproc) > 8 ? 4 : ($(nproc) + 1) / 2))}
 export LC_ALL=C
 
-fail() {
-  echo "BROKEN: $*" >&2
-  exit 1
-}
+. "$root/bench/common.sh"
 
 "$root/scripts/deps.sh" bench || exit 2
 for tool in cmake awk setsid hyperfine; do
@@ -45,61 +42,8 @@ done
 
 echo "== Release build in ${build#"$root"/}"
 mkdir -p "$work"
-generator=()
-command -v ninja >/dev/null && generator=(-G Ninja)
-configure=(cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF)
-[ -f "$build/CMakeCache.txt" ] || configure+=("${generator[@]}")
-if ! { "${configure[@]}" && cmake --build "$build" --target uploads -j "$jobs"; } >"$work/build.log" 2>&1; then
-  tail -n 30 "$work/build.log" >&2
-  fail "the build failed (all of it in ${work#"$root"/}/build.log)"
-fi
+build_release "$root" "$build" "$jobs"
 export UPLOADS_BIN=$build/uploads
-[ -x "$UPLOADS_BIN" ] || fail "no binary at $UPLOADS_BIN"
-
-# One run as the timings make it, checked: exit code 0, nothing on standard output.
-run_once() { # dir cnf conference
-  local out=$work/stdout.txt rc=0
-  (cd "$1" && setsid -w "$UPLOADS_BIN" "$2" "$3" </dev/null >"$out") || rc=$?
-  [ "$rc" = 0 ] || fail "$1: $2 $3: exit code $rc"
-  [ ! -s "$out" ] || fail "$1: $2 $3: standard output: $(head -c 200 "$out")"
-}
-
-# A list of N uploads: 6 lines around ceil(N/4) rows and the total that
-# make-board.sh gave.
-check_list() { # list uploads total-file
-  local want lines
-  [ -f "$1" ] || fail "no $1"
-  want=$((6 + ($2 + 3) / 4))
-  lines=$(wc -l <"$1")
-  [ "$lines" = "$want" ] || fail "$1 has $lines lines, not $want"
-  grep -aqF "[@X0F$(cat "$3")@X01]" "$1" || fail "$1: the total line does not hold $(cat "$3")"
-}
-
-# The median of a command in hyperfine's CSV, in seconds.
-median() { # csv command
-  awk -F, -v cmd="$2" 'NR == 1 { for (i = 1; i <= NF; i++) if ($i == "median") c = i; next }
-                       $1 == cmd { print $c }' "$1"
-}
-
-# Two commands, three rounds of hyperfine, the order turned in the second
-# (a burst of other load falls on one command only); the median of each
-# command's three medians in first and second.
-timed_pair() { # dir csv-prefix min-runs name-a command-a name-b command-b
-  local dir=$1 prefix=$2 min=$3 na=$4 ca=$5 nb=$6 cb=$7 round a=() b=() order
-  for round in 1 2 3; do
-    order=(-n "$na" "$ca" -n "$nb" "$cb")
-    [ "$round" != 2 ] || order=(-n "$nb" "$cb" -n "$na" "$ca")
-    (cd "$dir" && setsid -w hyperfine --style basic -N --warmup "$warmup" --min-runs "$min" \
-      --export-csv "$prefix-$round.csv" "${order[@]}") >/dev/null || return 1
-    a+=("$(median "$prefix-$round.csv" "$na")")
-    b+=("$(median "$prefix-$round.csv" "$nb")")
-  done
-  first=$(printf '%s\n' "${a[@]}" | sort -g | sed -n 2p)
-  second=$(printf '%s\n' "${b[@]}" | sort -g | sed -n 2p)
-}
-
-ms() { awk -v s="$1" 'BEGIN { printf "%.1f ms", s * 1000 }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 # --- (a) many conferences, many uploads -------------------------------------
 board=$work/board

@@ -33,6 +33,7 @@ enum Step : uint32_t {
   kRead = 1u << 14,        // reading a file
   kWrite = 1u << 15,       // writing a file
   kClose = 1u << 16,       // closing a file
+  kStart = 1u << 17,       // starting a file's data on its way to the disk
 };
 
 // A DOS error of a table meaning the call is to be made again; the layer

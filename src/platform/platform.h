@@ -138,18 +138,34 @@ DosError CreateReplacement(Disk& disk, std::string_view name, FileHandle& file,
 // file or a directory of that name, or a directory this user may not create
 // in. kOk where the creation itself may still fail.
 DosError JudgeReplacement(Disk& disk, std::string_view name);
-// Makes the written replacement whole: its data on the disk and a name of
-// its own beside the final one, which it does not take yet. On a failure it
-// is discarded and released. Until it is placed or released, a run that is
-// stopped removes it.
-DosError SealReplacement(FileHandle& file);
-// Puts a sealed replacement in place of its final name in one step, the
-// directory on the disk after, and releases it; on a failure the replacement
-// is discarded and the old file, if any, stays (101 when the name could not
-// be flushed: the new file stands in place then).
-DosError PlaceReplacement(FileHandle& file);
-// Puts the entries of the current directory on the disk: after an erase,
-// so that a power cut cannot bring the name back. 101 when it cannot.
+// How far SealReplacement takes a replacement's data before it returns.
+enum class Sealing {
+  kWaited,   // on the disk
+  kStarted,  // on its way there, so that the disk writes many files at once
+};
+// Makes the written replacement whole: its data on the disk (or on its way,
+// kStarted) and a name of its own beside the final one, which it does not
+// take yet; its file is closed either way. On a failure it is discarded and
+// released. Until it is placed or released, a run that is stopped removes it.
+DosError SealReplacement(FileHandle& file, Sealing sealing = Sealing::kWaited);
+// Waits until the data of a sealed replacement is on the disk; at once
+// where it is already. On a failure it is discarded and released.
+DosError WaitSealed(FileHandle& file);
+// Whether PlaceReplacement puts its directory's entries on the disk itself.
+enum class Entries {
+  kFlushed,  // before it returns
+  kLater,    // at the next FlushDirectory of the disk it was created on
+};
+// Puts a sealed replacement in place of its final name in one step, its data
+// on the disk first (WaitSealed), the directory on the disk after (or later,
+// kLater), and releases it; on a failure the replacement is discarded and the
+// old file, if any, stays (101 when the name could not be flushed: the new
+// file stands in place then).
+DosError PlaceReplacement(FileHandle& file, Entries entries = Entries::kFlushed);
+// Puts the entries of the current directory on the disk, and of every
+// directory that replacements were placed in with Entries::kLater since,
+// each directory once: after an erase, so that a power cut cannot bring the
+// name back, and after the placings. 101 when one cannot be.
 DosError FlushDirectory(Disk& disk);
 
 // The names of the entries of the current directory, "." and ".." left out.
@@ -158,6 +174,22 @@ DosError ListDirectory(Disk& disk, std::vector<std::string>& names);
 // that must say where a relative name was looked for; empty when the system
 // cannot tell.
 std::string CurrentDirectoryName(Disk& disk);
+// An entry of the current directory as its listing names it.
+struct ListedEntry {
+  Standing standing = Standing::kNothing;  // as Look answers, the entry not looked up in another case
+  bool may_erase = true;                   // as MayErase answers
+  std::string refusal;                     // where it may not: the system's words for why (UTF-8)
+};
+// Looks at entries of the current directory by their names as listed
+// (ListDirectory), exactly, for a sweep of many: the directory's rules for
+// erasing (its mode, its owner, the sticky bit, this user's right to write
+// in it) are judged once for all of them, and each entry is looked at once,
+// a symbolic link once more for what it leads to.
+std::vector<ListedEntry> LookListed(Disk& disk, const std::vector<std::string>& names);
+// Erases an entry of the current directory by its name as listed, in one
+// step, without a look-up: for an entry LookListed found erasable. 2 when
+// it is gone already; a directory is never erased (5).
+DosError EraseListed(Disk& disk, std::string_view name);
 
 // Prepares the process for unattended runs: a file-size limit or a reader of
 // standard output that has gone fails a write instead of ending the run; and

@@ -28,6 +28,7 @@ const Calls kSystemCalls = {
     ::sigprocmask,
     ::kill,
     ::fsync,
+    [](int fd, off_t from, off_t size, unsigned flags) { return ::sync_file_range(fd, from, size, flags); },
     ::fchown,
     ::fchmod,
     ::linkat,

@@ -14,8 +14,9 @@
 namespace platform::posix {
 
 // name, result, parameters. Linux only: openat with O_TMPFILE and O_PATH,
-// fstatat with AT_EMPTY_PATH, linkat of /proc/self/fd and getrandom; where
-// they fail the layer takes the portable way (a named temporary, /dev/urandom).
+// fstatat with AT_EMPTY_PATH, linkat of /proc/self/fd, getrandom and
+// sync_file_range; where they fail the layer takes the portable way (a named
+// temporary, /dev/urandom, the flush alone).
 #define UPLOADS_POSIX_CALLS(X)                                         \
   X(openat, int, (int dir, const char* path, int flags, mode_t mode))  \
   X(close, int, (int fd))                                              \
@@ -34,6 +35,7 @@ namespace platform::posix {
   X(sigprocmask, int, (int how, const sigset_t* set, sigset_t* old))   \
   X(kill, int, (pid_t pid, int signal))                                \
   X(fsync, int, (int fd))                                              \
+  X(sync_file_range, int, (int fd, off_t from, off_t size, unsigned flags)) /* Linux only */ \
   X(fchown, int, (int fd, uid_t owner, gid_t group))                   \
   X(fchmod, int, (int fd, mode_t mode))                                \
   X(linkat, int, (int from_dir, const char* from, int to_dir, const char* to, int flags)) \

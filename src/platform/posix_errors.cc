@@ -20,6 +20,8 @@ constexpr ErrorRow kTable[] = {
     {EINTR, kClose, kOk},
     {kAnyError, kRead | kListNext, kReadFault},
     {kAnyError, kWrite | kClose, kWriteFault},
+    // The start only hastens the flush that follows, which decides.
+    {kAnyError, kStart, kOk},
     // Nothing there can be flushed: nothing to wait for.
     {EINVAL, kFlush, kOk},
     {kAnyError, kFlush, kWriteFault},

@@ -173,6 +173,27 @@ DosError Flushed(int fd) {
   }
 }
 
+// Starts the file's written data on its way to the disk, not waiting for it
+// (Linux only; elsewhere the flush alone does it).
+DosError StartFlush(int fd) {
+  if (Sys().sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE) == 0) return kOk;
+  return ErrorOf(kStart, errno);
+}
+
+// Waits until a sealed replacement's data is on the disk: its file is
+// opened again by its temporary name, since a run of many lists cannot hold
+// a descriptor for each.
+DosError WaitData(File& file) {
+  if (file.on_disk) return kOk;
+  const int fd =
+      Sys().openat(file.dir(), file.temp_name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+  if (fd < 0) return ErrorOf(kOpen, errno);
+  DosError result = Flushed(fd);
+  if (Sys().close(fd) != 0 && result == kOk) result = ErrorOf(kClose, errno);
+  file.on_disk = result == kOk;
+  return result;
+}
+
 // Takes an opened descriptor as the run's file when it is a regular file;
 // anything else is closed again and gives `refusal`.
 DosError Adopt(int fd, DosError refusal, FileHandle& file) {
@@ -539,11 +560,13 @@ DosError Close(FileHandle& file) {
 
 DosError SelectDrive(Disk&, char) { return kPathNotFound; }
 
-DosError SealReplacement(FileHandle& handle) {
+DosError SealReplacement(FileHandle& handle, Sealing sealing) {
   File& file = *handle;
-  // The data reaches the disk before any name does, so that a power cut
-  // leaves the old list or the whole new one, never an empty file.
-  DosError result = Flushed(file.fd);
+  // The data reaches the disk before the final name does (here, or in
+  // WaitSealed), so that a power cut leaves the old list or the whole new
+  // one, never an empty file.
+  file.on_disk = sealing == Sealing::kWaited;
+  DosError result = file.on_disk ? Flushed(file.fd) : StartFlush(file.fd);
   if (result == kOk && file.unnamed) result = NameUnnamed(file);
   if (Sys().close(file.fd) != 0 && result == kOk) result = ErrorOf(kClose, errno);
   file.fd = -1;
@@ -551,10 +574,16 @@ DosError SealReplacement(FileHandle& handle) {
   return result;
 }
 
-DosError PlaceReplacement(FileHandle& handle) {
+DosError WaitSealed(FileHandle& handle) {
+  const DosError result = WaitData(*handle);
+  if (result != kOk) handle.reset();
+  return result;
+}
+
+DosError PlaceReplacement(FileHandle& handle, Entries entries) {
   File& file = *handle;
-  DosError result = kOk;
-  if (Sys().renameat(file.dir(), file.temp_name.c_str(), file.dir(), file.final_name.c_str()) != 0)
+  DosError result = WaitData(file);
+  if (result == kOk && Sys().renameat(file.dir(), file.temp_name.c_str(), file.dir(), file.final_name.c_str()) != 0)
     result = ErrorOf(kPlace, errno);
   if (result == kOk) {
     file.temp_name.clear();
@@ -562,18 +591,36 @@ DosError PlaceReplacement(FileHandle& handle) {
     file.guard = -1;
     // The new name lasts only once the directory is on the disk too; the
     // list stands in place either way.
-    result = Flushed(file.dir());
+    if (entries == Entries::kFlushed) {
+      result = Flushed(file.dir());
+    } else {
+      file.share.place()->unflushed = true;
+    }
   }
   handle.reset();  // discards the replacement when it did not take its name
   return result;
 }
 
 DosError FlushDirectory(Disk& disk) {
-  if (disk.dir >= 0) return Flushed(disk.dir);
-  const int fd = Sys().openat(AT_FDCWD, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (fd < 0) return ErrorOf(kFlush, errno);
-  const DosError result = Flushed(fd);
-  Sys().close(fd);
+  DosError result = kOk;
+  const auto flush = [&result](int fd) {
+    if (const DosError err = Flushed(fd); result == kOk) result = err;
+  };
+  // The current directory not held (no ChangeDir): opened for its flush, and
+  // told apart from the places by what it is.
+  std::string current;
+  if (!disk.here) {
+    const int fd = Sys().openat(AT_FDCWD, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (fd < 0) return ErrorOf(kFlush, errno);
+    const Opened opened{fd};
+    struct stat st {};
+    if (Sys().fstat(fd, &st) == 0) current = KeyOf(st);
+    flush(fd);
+  }
+  for (const std::shared_ptr<replacement::Place>& place : disk.places) {
+    if (place == disk.here || (place->unflushed && place->key != current)) flush(place->dir->fd);
+    place->unflushed = false;
+  }
   return result;
 }
 
@@ -586,6 +633,46 @@ std::string CurrentDirectoryName(Disk& disk) {
   if (n <= 0 || static_cast<size_t>(n) >= path.size()) return {};
   path.resize(static_cast<size_t>(n));
   return path;
+}
+
+std::vector<ListedEntry> LookListed(Disk& disk, const std::vector<std::string>& names) {
+  std::vector<ListedEntry> entries(names.size());
+  // The directory's rules, once: whether this user may write in it, and
+  // where it is sticky, whose entries it lets go.
+  struct stat dir_st {};
+  const bool known = Sys().fstatat(disk.dir, ".", &dir_st, 0) == 0;
+  const int refused = known && Sys().faccessat(disk.dir, ".", W_OK | X_OK, AT_EACCESS) != 0 &&
+                              (errno == EACCES || errno == EROFS)
+                          ? errno
+                          : 0;
+  const bool sticky = known && (dir_st.st_mode & S_ISVTX) != 0;
+  const uid_t euid = sticky ? Sys().geteuid() : 0;
+  const bool anyones = !sticky || euid == 0 || euid == dir_st.st_uid;
+  for (size_t i = 0; i < names.size(); ++i) {
+    ListedEntry& entry = entries[i];
+    struct stat st {};
+    // Gone since the listing (another run's sweep), or not to be looked at.
+    if (Sys().fstatat(disk.dir, names[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    // Refused as the erase would be: by the directory, or by its sticky bit.
+    entry.may_erase = refused == 0 && (anyones || st.st_uid == euid);
+    if (!entry.may_erase) entry.refusal = SystemText(static_cast<unsigned long>(refused != 0 ? refused : EPERM));
+    struct stat target = st;
+    if (S_ISLNK(st.st_mode) && Sys().fstatat(disk.dir, names[i].c_str(), &target, 0) != 0) {
+      entry.standing = errno == ENOENT ? Standing::kLinkToNothing : Standing::kNothing;
+      continue;
+    }
+    entry.standing = S_ISDIR(target.st_mode)    ? Standing::kDirectory
+                     : !S_ISREG(target.st_mode) ? Standing::kOther
+                     : ReadOnlyAttribute(target) ? Standing::kReadOnlyFile
+                                                 : Standing::kFile;
+  }
+  return entries;
+}
+
+DosError EraseListed(Disk& disk, std::string_view name) {
+  const std::string listed(name);
+  if (Sys().unlinkat(disk.dir, listed.c_str(), 0) != 0) return ErrorOf(kEntry, errno);
+  return kOk;
 }
 
 }  // namespace platform

@@ -40,6 +40,7 @@ struct File {
   int fd = -1;
   bool replacement = false;  // made by CreateReplacement
   bool unnamed = false;      // replacement: a file with no name yet (O_TMPFILE)
+  bool on_disk = false;      // replacement: its data flushed
   int guard = -1;            // replacement: its slot with the signal handler
   std::string temp_name;     // replacement: its name there until committed, if any
   std::string final_name;    // replacement: the name it takes when committed

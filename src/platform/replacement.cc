@@ -49,9 +49,10 @@ void Sweep(Directory& dir, std::string_view leaf, bool only_leaf) {
 }
 
 // Whether a temporary of `leaf` reads as a list's, which the first sweep of
-// a place takes whatever the leaf.
+// a place takes whatever the leaf. The identity is one a name may hold (no
+// process has the id 0): with any other, every list would sweep once more.
 bool IsListLeaf(std::string_view leaf) {
-  return temporary::Read(temporary::Name(leaf, temporary::Identity(0, 0), 0), {}).kind == temporary::Kind::kTemporary;
+  return temporary::Read(temporary::Name(leaf, temporary::Identity(1, 0), 0), {}).kind == temporary::Kind::kTemporary;
 }
 
 // Takes a lock file of a fresh identity in the place.

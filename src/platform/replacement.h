@@ -71,6 +71,7 @@ struct Place {
   std::string identity;    // this process's identity in it, while it holds its lock
   LockHandle lock;         // held while `live` is above 0
   size_t live = 0;         // replacements made in it and neither placed nor gone
+  bool unflushed = false;  // names placed in it wait for the disk's FlushDirectory
 };
 // The directories a disk has made replacements in.
 using Places = std::vector<std::shared_ptr<Place>>;

@@ -427,7 +427,9 @@ DosError SelectDrive(Disk& disk, char letter) {
   return kOk;
 }
 
-DosError SealReplacement(FileHandle& handle) {
+// The data is on the disk when the flush returns: there is no start to make
+// apart from the wait.
+DosError SealReplacement(FileHandle& handle, Sealing) {
   File& file = *handle;
   DosError result = kOk;
   {
@@ -441,7 +443,10 @@ DosError SealReplacement(FileHandle& handle) {
   return result;
 }
 
-DosError PlaceReplacement(FileHandle& handle) {
+DosError WaitSealed(FileHandle&) { return kOk; }
+
+// The rename is written through, so there are no entries left for later.
+DosError PlaceReplacement(FileHandle& handle, Entries) {
   File& file = *handle;
   DosError result = kOk;
   {
@@ -483,5 +488,16 @@ std::string CurrentDirectoryName(Disk& disk) {
   if (path.size() > 3 && path.back() == L'\\') path.pop_back();
   return win32::Cp437(path.data(), path.size());
 }
+
+// Windows looks names up ignoring case by itself, and only the erase can
+// judge its access lists: the look and the erase by a name are all there is.
+std::vector<ListedEntry> LookListed(Disk& disk, const std::vector<std::string>& names) {
+  std::vector<ListedEntry> entries;
+  entries.reserve(names.size());
+  for (const std::string& name : names) entries.push_back({half::Look(disk, name), true});
+  return entries;
+}
+
+DosError EraseListed(Disk& disk, std::string_view name) { return half::Erase(disk, name); }
 
 }  // namespace platform

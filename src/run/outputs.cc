@@ -141,9 +141,16 @@ Outcome SealOutputs(platform::Disk& disk, const Config& config, RunOutputs& outp
   return std::nullopt;
 }
 
+Outcome WaitOutputs(RunOutputs& outputs) {
+  for (auto& [name, file] : outputs.sealed)
+    if (const platform::DosError err = platform::WaitSealed(file); err != platform::kOk)
+      return RuntimeError(err, site::kOutputClose, name);
+  return std::nullopt;
+}
+
 Outcome PlaceOutputs(RunOutputs& outputs) {
   for (auto& [name, file] : outputs.sealed)
-    if (const platform::DosError err = platform::PlaceReplacement(file); err != platform::kOk)
+    if (const platform::DosError err = platform::PlaceReplacement(file, platform::Entries::kLater); err != platform::kOk)
       return RuntimeError(err, site::kOutputClose, name);
   outputs.sealed.clear();
   return std::nullopt;

@@ -42,7 +42,10 @@ struct RunOutputs {
                                     int32_t conference, const ListCount& counted, RunOutputs& outputs);
 // Ends every file and seals it.
 [[nodiscard]] Outcome SealOutputs(platform::Disk& disk, const Config& config, RunOutputs& outputs);
-// Puts every sealed file in place.
+// Waits until the data of every sealed file is on the disk.
+[[nodiscard]] Outcome WaitOutputs(RunOutputs& outputs);
+// Puts every sealed file in place, the entries of their directories left for
+// the disk's next platform::FlushDirectory.
 [[nodiscard]] Outcome PlaceOutputs(RunOutputs& outputs);
 // The names of the files in the list directory that no sweep may erase.
 std::vector<std::string> SparedNames(const RunOptions& options);

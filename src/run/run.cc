@@ -143,7 +143,7 @@ Ending RunStages(const std::vector<std::string>& words, Console& console) {
   if (auto end = StartOutputs(disk, config, options, outputs)) return *end;
   const uint64_t most = options.most.value_or(UINT64_MAX);
   const uint64_t count = ConferenceCount(conferences);
-  std::vector<platform::FileHandle> lists;
+  NewLists lists;
   uint64_t uploads = 0;
   int32_t conference = 0;
   for (ConferenceWalk walk; NextConference(conferences, walk, conference);) {
@@ -157,7 +157,7 @@ Ending RunStages(const std::vector<std::string>& words, Console& console) {
       return *end;
     }
     if (check) platform::WriteStdout(CheckWriteLine(ListName(conference_text), counted.entries, counted.total));
-    lists.push_back(std::move(list));
+    lists.emplace_back(ListName(conference_text), std::move(list));
     if (auto end = AddConference(disk, config, conference_text, conference, counted, outputs)) return *end;
     uploads += counted.entries;
     if (count > 1) {
@@ -172,14 +172,16 @@ Ending RunStages(const std::vector<std::string>& words, Console& console) {
     if (auto end = SayOldLists(disk, board.HighConference, conferences, SparedNames(options)))
       return InDirectory(*end, config.Path);
   } else {
+    // The disk wrote every file while the next was made: the waits come
+    // after the last start, each directory's flush after its last placing.
+    if (auto end = WaitNewLists(lists)) return InDirectory(*end, config.Path);
+    if (auto end = WaitOutputs(outputs)) return *end;
     OldLists own_lists;
     if (auto end = SweepOldLists(disk, board.HighConference, conferences, own_lists, SparedNames(options)))
       return InDirectory(*end, config.Path);
-    size_t placed = 0;
-    for (ConferenceWalk walk; NextConference(conferences, walk, conference);)
-      if (auto end = PlaceNewList(disk, conference, lists[placed++], own_lists))
-        return InDirectory(*end, config.Path);
+    if (auto end = PlaceNewLists(lists)) return InDirectory(*end, config.Path);
     if (auto end = PlaceOutputs(outputs)) return *end;
+    if (auto end = FinishPlacing(disk, own_lists)) return InDirectory(*end, config.Path);
   }
   if (count == 1) {
     ShowConferenceDone(s, uploads, ConferenceText(conferences.ranges.front().first), RowRest::kKept);

@@ -11,19 +11,20 @@ bool Erasable(platform::Standing standing) {
   return standing == platform::Standing::kFile || standing == platform::Standing::kLinkToNothing;
 }
 
-
-// Erases a list looked at already; another run in the same directory may
-// have erased it since: a list found gone is passed over.
-Outcome EraseList(platform::Disk& disk, std::string_view name) {
-  if (const platform::DosError err = platform::Erase(disk, name); err != platform::kOk && err != platform::kFileNotFound)
-    return RuntimeError(err, site::kSweepErase, name);
+// Passes over a list that another run in the same directory erased since it
+// was looked at; any other failure of its erase ends the run.
+Outcome Erased(platform::DosError err, std::string_view name) {
+  if (err != platform::kOk && err != platform::kFileNotFound) return RuntimeError(err, site::kSweepErase, name);
   return std::nullopt;
 }
+
+// Erases an old list by the name the listing gave it, looked at already.
+Outcome EraseList(platform::Disk& disk, std::string_view name) { return Erased(platform::EraseListed(disk, name), name); }
 }  // namespace
 
 Outcome DeleteIfExists(platform::Disk& disk, std::string_view name) {
   if (!Erasable(platform::Look(disk, name))) return std::nullopt;
-  return EraseList(disk, name);
+  return Erased(platform::Erase(disk, name), name);
 }
 
 Outcome JudgeOldLists(platform::Disk& disk, int32_t high_conference, const ConferenceSelection& kept,
@@ -49,28 +50,36 @@ Outcome JudgeOldLists(platform::Disk& disk, int32_t high_conference, const Confe
   }
   std::sort(kept_lists.begin(), kept_lists.end());
   std::sort(lists.begin(), lists.end());
+  // Each list looked at once, the kept conferences' first, and the
+  // directory's rules judged once for all of them.
+  names.clear();
+  for (const OldLists* of : {&kept_lists, &lists})
+    for (const auto& list : *of) names.push_back(list.second);
+  const std::vector<platform::ListedEntry> entries = platform::LookListed(disk, names);
   // Nothing goes unless everything may: an erase or a replacement that the
   // directory refuses (a sticky directory, another owner's list) ends the
   // run before the first erase.
+  size_t at = 0;
   for (const auto& list : kept_lists) {
-    const platform::Standing standing = platform::Look(disk, list.second);
-    const bool read_only = standing == platform::Standing::kReadOnlyFile;
-    if (read_only || (Erasable(standing) && !platform::MayErase(disk, list.second))) {
+    const platform::ListedEntry& entry = entries[at++];
+    const bool read_only = entry.standing == platform::Standing::kReadOnlyFile;
+    if (read_only || (Erasable(entry.standing) && !entry.may_erase)) {
       fates.push_back({list.second, read_only ? Fate::kReadOnly : Fate::kRefused});
-      return read_only ? RuntimeError(platform::kAccessDenied, site::kListCreate, list.second, "Read-only file")
-                       : RuntimeError(platform::kAccessDenied, site::kListCreate, list.second);
+      return RuntimeError(platform::kAccessDenied, site::kListCreate, list.second,
+                          read_only ? std::string_view("Read-only file") : std::string_view(entry.refusal));
     }
   }
   for (const auto& list : lists) {
-    const platform::Standing standing = platform::Look(disk, list.second);
-    if (standing == platform::Standing::kNothing) continue;  // another run erased it first
-    if (!Erasable(standing)) {
-      fates.push_back({list.second, standing == platform::Standing::kReadOnlyFile ? Fate::kReadOnly : Fate::kNotAFile});
+    const platform::ListedEntry& entry = entries[at++];
+    if (entry.standing == platform::Standing::kNothing) continue;  // another run erased it first
+    if (!Erasable(entry.standing)) {
+      fates.push_back(
+          {list.second, entry.standing == platform::Standing::kReadOnlyFile ? Fate::kReadOnly : Fate::kNotAFile});
       continue;
     }
-    if (!platform::MayErase(disk, list.second)) {
+    if (!entry.may_erase) {
       fates.push_back({list.second, Fate::kRefused});
-      return RuntimeError(platform::kAccessDenied, site::kSweepErase, list.second);
+      return RuntimeError(platform::kAccessDenied, site::kSweepErase, list.second, entry.refusal);
     }
     fates.push_back({list.second, Fate::kErase});
   }
@@ -102,18 +111,39 @@ std::vector<std::string> OtherSpellings(platform::Disk& disk, int32_t conference
   return others;
 }
 
-Outcome PlaceNewList(platform::Disk& disk, int32_t conference, platform::FileHandle& list,
-                     const OldLists& old_lists) {
-  const std::string name = ListName(ConferenceText(conference));
-  if (const platform::DosError err = platform::PlaceReplacement(list); err != platform::kOk)
-    return RuntimeError(err, site::kListClose, name);
-  const std::vector<std::string> others = OtherSpellings(disk, conference, old_lists, true);
-  for (const std::string& other : others)
-    if (auto end = EraseList(disk, other)) return end;
-  // The placing flushed the directory before these erases: once more, so
-  // that a power cut after the run cannot bring another spelling back.
-  if (!others.empty())
+Outcome WaitNewLists(NewLists& lists) {
+  for (auto& [name, list] : lists)
+    if (const platform::DosError err = platform::WaitSealed(list); err != platform::kOk)
+      return RuntimeError(err, site::kListClose, name);
+  return std::nullopt;
+}
+
+Outcome PlaceNewLists(NewLists& lists) {
+  for (auto& [name, list] : lists)
+    if (const platform::DosError err = platform::PlaceReplacement(list, platform::Entries::kLater); err != platform::kOk)
+      return RuntimeError(err, site::kListClose, name);
+  return std::nullopt;
+}
+
+Outcome FinishPlacing(platform::Disk& disk, const OldLists& old_lists) {
+  // The new names are on the disk before any other spelling goes, so that a
+  // power cut cannot leave a conference with neither.
+  if (const platform::DosError err = platform::FlushDirectory(disk); err != platform::kOk)
+    return RuntimeError(err, site::kListClose, {});  // the directory: named by the caller
+  bool erased = false;
+  // The old lists of the placed conferences, by number: each number once.
+  for (size_t i = 0; i < old_lists.size(); ++i) {
+    if (i > 0 && old_lists[i].first == old_lists[i - 1].first) continue;
+    const auto conference = static_cast<int32_t>(old_lists[i].first);
+    for (const std::string& other : OtherSpellings(disk, conference, old_lists, true)) {
+      if (auto end = EraseList(disk, other)) return end;
+      erased = true;
+    }
+  }
+  // Once more, so that a power cut after the run cannot bring another
+  // spelling back.
+  if (erased)
     if (const platform::DosError err = platform::FlushDirectory(disk); err != platform::kOk)
-      return RuntimeError(err, site::kListClose, {});  // the directory: named by the caller
+      return RuntimeError(err, site::kListClose, {});
   return std::nullopt;
 }

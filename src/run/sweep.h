@@ -60,10 +60,19 @@ struct OldListFate {
 std::vector<std::string> OtherSpellings(platform::Disk& disk, int32_t conference, const OldLists& old_lists,
                                         bool placed);
 
-// Puts a conference's sealed new list in place of the old list of exactly its
-// name in one step, then erases the other spellings of that name among
-// `old_lists`, so that a board that ignores case finds the new one, and puts
-// the directory on the disk once more after them.
-[[nodiscard]] Outcome PlaceNewList(platform::Disk& disk, int32_t conference, platform::FileHandle& list,
-                                   const OldLists& old_lists);
+// The sealed new lists, each with its name (UPLOADS.<n>), in the run's order.
+using NewLists = std::vector<std::pair<std::string, platform::FileHandle>>;
+
+// Waits until the data of every sealed new list is on the disk.
+[[nodiscard]] Outcome WaitNewLists(NewLists& lists);
+
+// Puts each sealed new list in place of the old list of exactly its name in
+// one step, in order, the directory's entries left for FinishPlacing.
+[[nodiscard]] Outcome PlaceNewLists(NewLists& lists);
+
+// After every placing: puts the directories placed in on the disk, each
+// once, then erases the other spellings of the placed conferences' names
+// among their `old_lists` (SweepOldLists), so that a board that ignores case
+// finds the new list, and puts the directory on the disk once more after them.
+[[nodiscard]] Outcome FinishPlacing(platform::Disk& disk, const OldLists& old_lists);
 

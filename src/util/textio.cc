@@ -110,7 +110,7 @@ platform::DosError SealWriter(TextWriter& writer, platform::FileHandle& sealed, 
     return err;
   }
   if (writer.dry) return platform::kOk;
-  if (const platform::DosError err = platform::SealReplacement(writer.file); err != platform::kOk) return err;
+  if (const platform::DosError err = platform::SealReplacement(writer.file, platform::Sealing::kStarted); err != platform::kOk) return err;
   sealed = std::move(writer.file);
   return platform::kOk;
 }

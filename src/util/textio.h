@@ -116,8 +116,9 @@ enum class Writing { kFiles, kNothing };
 // (platform::JudgeReplacement).
 platform::DosError CreateWriter(platform::Disk& disk, std::string_view name, TextWriter& writer,
                                 Writing writing = Writing::kFiles);
-// Writes what the block holds, then makes the replacement whole and hands it
-// over as `sealed` (platform::SealReplacement). Returns kOk, or the first
+// Writes what the block holds, then makes the replacement whole, its data on
+// its way to the disk (platform::Sealing::kStarted), and hands it over as
+// `sealed`: platform::WaitSealed, or its placing, waits for the data. Returns kOk, or the first
 // write failure (`write_failed` set) or the seal's error; on a failure the
 // replacement is released. A dry run's writer seals nothing and hands over
 // no file.

@@ -41,6 +41,7 @@ const std::map<std::string_view, std::vector<int>> kErrors = {
     {"getrandom", {EINTR, ENOSYS}},
     {"sigaction", {EINVAL}},
     {"fsync", {EIO, ENOSPC}},
+    {"sync_file_range", {EIO, ENOSPC, EINVAL}},
     {"fdatasync", {EIO, ENOSPC}},
     {"fchown", {EPERM}},
     {"fchmod", {EPERM}},
@@ -85,6 +86,8 @@ std::optional<std::set<End>> Allowed(Step step, std::string_view name, int error
   // The list's own flush fails before it takes its name; the directory's
   // after, when the list stands whole.
   if (name == "fsync") return std::set{End::kStopped, End::kUnflushed};
+  // The start of the list's flush only hastens the flush, which decides.
+  if (name == "sync_file_range") return std::set{End::kClean};
   // The new list made without a name, where that fails, is made with one.
   if (step == Step::kTemporary && (name == "openat" || name == "fstat" || name == "fstatat"))
     return std::set{End::kClean, End::kStopped};

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -140,6 +141,54 @@ TEST(Look, TellsAFileByItsAttributeWithoutOpeningIt) {
   for (const Case& c : cases) EXPECT_EQ(platform::Look(disk, c.name), c.standing) << c.what;
   EXPECT_EQ(ReadFile(e.plain), "C:\\UP\\A.ZIP\r\n") << "the test reads and writes nothing";
   EXPECT_EQ(ReadFile(e.empty), "");
+}
+
+// The sweep's look at many names of a listing answers for each as the look
+// at one name does: what stands there, and whether the directory lets it go,
+// for root and for another user in a sticky directory.
+TEST(LookListed, AnswersForEachNameAsLookAndMayEraseDo) {
+  Entries e;
+  Watchdog watchdog;
+  chmod(e.dir.path.c_str(), 01777);
+  const std::vector<std::string> names = {"FILES.3",   "UPLOADS.5", "UPLOADS.4", "PIPE.1",   "UPLOADS.7",
+                                          "UPLOADS.8", "UPLOADS.9", "UPLOADS.10", "UPLOADS.11", "ROOTS.1",
+                                          "gone"};
+  ASSERT_EQ(symlink("nowhere", (e.dir / "UPLOADS.7").c_str()), 0);
+  ASSERT_EQ(symlink("FILES.3", (e.dir / "UPLOADS.8").c_str()), 0);
+  ASSERT_EQ(symlink("UPLOADS.5", (e.dir / "UPLOADS.9").c_str()), 0);
+  ASSERT_EQ(symlink("UPLOADS.4", (e.dir / "UPLOADS.10").c_str()), 0);
+  ASSERT_EQ(symlink("UPLOADS.11", (e.dir / "UPLOADS.11").c_str()), 0);  // a link to itself
+  if (geteuid() == 0) {
+    // The board's own files, and one of root's, which a sticky directory keeps from the board.
+    for (const std::string& name : names)
+      if (name != "ROOTS.1") lchown((e.dir / name).c_str(), kNobody, kNobody);
+    WriteFile(e.dir / "ROOTS.1", "root's list\r\n");
+  }
+  // Differences between the two looks, as "name: what".
+  const auto differences = [&]() {
+    std::string found;
+    TestDisk disk;
+    if (platform::ChangeDir(disk, e.dir.path) != platform::kOk) return std::string("the directory cannot be entered");
+    const std::vector<platform::ListedEntry> entries = platform::LookListed(disk, names);
+    for (size_t i = 0; i < names.size(); ++i) {
+      if (entries[i].standing != platform::Look(disk, names[i])) found += names[i] + ": the standing; ";
+      if (entries[i].may_erase != platform::MayErase(disk, names[i])) found += names[i] + ": may erase; ";
+    }
+    return found;
+  };
+  EXPECT_EQ(differences(), "");
+  if (geteuid() != 0) return;
+  const int code = AsNobody([&] {
+    const std::string found = differences();
+    std::fprintf(stderr, "%s\n", found.c_str());
+    return found.empty() ? 0 : 1;
+  });
+  EXPECT_EQ(code, 0) << "as the board's user, what differs is on the standard error stream";
+  TestDisk disk;
+  ASSERT_EQ(platform::ChangeDir(disk, e.dir.path), platform::kOk);
+  EXPECT_EQ(platform::Look(disk, "files.3"), platform::Standing::kFile) << "the look of one name ignores case";
+  EXPECT_EQ(platform::LookListed(disk, {"files.3"})[0].standing, platform::Standing::kNothing)
+      << "a listed name is looked at exactly";
 }
 
 TEST(DeleteIfExists, ErasesAFileAndLeavesAnythingElseWithoutAWord) {
