@@ -494,7 +494,7 @@ std::string CurrentDirectoryName(Disk& disk) {
 std::vector<ListedEntry> LookListed(Disk& disk, const std::vector<std::string>& names) {
   std::vector<ListedEntry> entries;
   entries.reserve(names.size());
-  for (const std::string& name : names) entries.push_back({half::Look(disk, name), true});
+  for (const std::string& name : names) entries.push_back({half::Look(disk, name), true, {}});
   return entries;
 }
 
