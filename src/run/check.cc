@@ -35,6 +35,7 @@ Fate ReplacementRefusal(platform::Disk& disk, std::string_view name) {
   switch (platform::Look(disk, name)) {
     case platform::Standing::kReadOnlyFile:
       return Fate::kReadOnly;
+    case platform::Standing::kDirectory:
     case platform::Standing::kOther:
       return Fate::kNotAFile;
     default:

@@ -104,6 +104,12 @@ TEST(Check, SaysWhatTheRunWouldDoAndDoesNoneOfIt) {
          MakeReadOnly(b.List("UPLOADS.3"));
        },
        {}, "3", "fail UPLOADS.3 read-only\n", 5},
+      {"a directory in the place of the list of a conference asked for stops the run",
+       [](Board& b) {
+         Uploads3(b);
+         std::filesystem::create_directory(b.List("UPLOADS.3"));
+       },
+       {}, "3", "fail UPLOADS.3 not a file\n", 5},
       {"a read-only other spelling of it too, and nothing is said to go",
        [](Board& b) {
          Uploads3(b);
