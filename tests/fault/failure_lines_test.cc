@@ -64,7 +64,8 @@ const FailingBoard kFailingBoards[] = {
        b.values[0] = "gone";
        b.WriteConfig();
        options.cwd = b.pcb;
-       return "gone (from " + b.pcb + "): " + Words(ENOENT) + " (error 3)";
+       // The system names the directory by its real path: a TMPDIR through a link resolves.
+       return "gone (from " + std::filesystem::canonical(b.pcb).string() + "): " + Words(ENOENT) + " (error 3)";
      },
      1},
     {"list directory that is a file", false,
