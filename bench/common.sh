@@ -7,18 +7,19 @@ fail() {
   exit 1
 }
 
-# Builds the utility in Release, as a night run takes it, from source $1 into
-# $2 with $3 jobs; the log goes to $work/<build-dir's name>.log.
-build_release() { # source build-dir jobs
+# Builds a program (the utility unless $4 names the other) in Release, as a
+# night run takes it, from source $1 into $2 with $3 jobs; the log goes to
+# $work/<build-dir's name>.log.
+build_release() { # source build-dir jobs [program]
   local configure=(cmake -S "$1" -B "$2" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF)
-  local log
+  local log program=${4:-uploads}
   log=$work/$(basename "$2").log
   [ -f "$2/CMakeCache.txt" ] || ! command -v ninja >/dev/null || configure+=(-G Ninja)
-  if ! { "${configure[@]}" && cmake --build "$2" --target uploads -j "$3"; } >"$log" 2>&1; then
+  if ! { "${configure[@]}" && cmake --build "$2" --target "$program" -j "$3"; } >"$log" 2>&1; then
     tail -n 30 "$log" >&2
     fail "the build of $1 failed (all of it in $log)"
   fi
-  [ -x "$2/uploads" ] || fail "no binary at $2/uploads"
+  [ -x "$2/$program" ] || fail "no binary at $2/$program"
 }
 
 # One run as the timings make it, checked: exit code 0, nothing on standard

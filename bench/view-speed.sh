@@ -39,10 +39,7 @@ before=${BENCH_VIEW_BEFORE:-}
 memory_target_kib=$((4 * 1024))
 export LC_ALL=C
 
-fail() {
-  echo "BROKEN: $*" >&2
-  exit 1
-}
+. "$root/bench/common.sh"
 
 "$root/scripts/deps.sh" bench || exit 2
 gnu_time=/usr/bin/time
@@ -53,20 +50,8 @@ done
 
 mkdir -p "$work"
 trap 'rm -f "$work/list" "$work/chunk" "$work"/out-*' EXIT
-generator=()
-command -v ninja >/dev/null && generator=(-G Ninja)
-
-build_viewer() { # source-dir build-dir
-  local configure=(cmake -S "$1" -B "$2" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF)
-  [ -f "$2/CMakeCache.txt" ] || configure+=("${generator[@]}")
-  echo "== Release build of uploads-view in ${2#"$root"/}"
-  if ! { "${configure[@]}" && cmake --build "$2" --target uploads-view -j "$jobs"; } >"$work/build.log" 2>&1; then
-    tail -n 30 "$work/build.log" >&2
-    fail "the build failed (all of it in ${work#"$root"/}/build.log)"
-  fi
-}
-
-build_viewer "$root" "$build"
+echo "== Release build of uploads-view in ${build#"$root"/}"
+build_release "$root" "$build" "$jobs" uploads-view
 viewers=(now)
 declare -A bin=([now]=$build/uploads-view)
 if [ -n "$before" ]; then
@@ -79,7 +64,8 @@ if [ -n "$before" ]; then
     git -C "$root" archive "$commit" | tar -x -C "$source_before"
     echo "$commit" >"$build_before/commit"
   fi
-  build_viewer "$source_before" "$build_before/build"
+  echo "== Release build of uploads-view in ${build_before#"$root"/}/build"
+  build_release "$source_before" "$build_before/build" "$jobs" uploads-view
   viewers=(before now)
   bin[before]=$build_before/build/uploads-view
 fi
@@ -104,12 +90,6 @@ done
 rm -f "$work"/out-*
 iconv -f CP437 -t UTF-8 "$list" >/dev/null || fail "iconv failed"
 
-# The value of one column of hyperfine's CSV for a named command.
-csv_value() { # file command column
-  awk -F, -v cmd="$2" -v col="$3" '
-    NR == 1 { for (i = 1; i <= NF; i++) if ($i == col) c = i; next }
-    $1 == cmd { print $c }' "$1"
-}
 median3() { printf '%s\n' "$@" | sort -g | sed -n 2p; }
 
 names=(cat iconv)
@@ -133,9 +113,9 @@ for round in 1 2 3; do
   csv=$work/times-$round.csv
   hyperfine --style basic -N --output=pipe --warmup "$warmup" --min-runs "$runs" --export-csv "$csv" "${order[@]}" \
     >"$work/hyperfine-$round.log" 2>&1 || fail "hyperfine failed (${work#"$root"/}/hyperfine-$round.log)"
-  iconv_s=$(csv_value "$csv" iconv median)
+  iconv_s=$(median "$csv" iconv)
   for name in "${names[@]}"; do
-    s=$(csv_value "$csv" "$name" median)
+    s=$(median "$csv" "$name")
     seconds[$name]+="$s "
     ratios[$name]+="$(awk -v a="$s" -v b="$iconv_s" 'BEGIN { printf "%.4f", a / b }') "
   done
