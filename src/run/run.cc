@@ -148,16 +148,16 @@ Ending RunStages(const std::vector<std::string>& words, Console& console) {
   int32_t conference = 0;
   for (ConferenceWalk walk; NextConference(conferences, walk, conference);) {
     const std::string conference_text = ConferenceText(conference);
+    std::string name = ListName(conference_text);
     ListCount counted;
     platform::FileHandle list;
     if (auto end = WriteConferenceList(disk, config, conference_text, most, counted, list, writing)) {
-      const std::string name = ListName(conference_text);
       if (check && end->location == site::kListCreate)
         platform::WriteStdout(CheckFateLine({name, ReplacementRefusal(disk, name)}, true));
       return *end;
     }
-    if (check) platform::WriteStdout(CheckWriteLine(ListName(conference_text), counted.entries, counted.total));
-    lists.emplace_back(ListName(conference_text), std::move(list));
+    if (check) platform::WriteStdout(CheckWriteLine(name, counted.entries, counted.total));
+    lists.emplace_back(std::move(name), std::move(list));
     if (auto end = AddConference(disk, config, conference_text, conference, counted, outputs)) return *end;
     uploads += counted.entries;
     if (count > 1) {
