@@ -269,8 +269,6 @@ std::string ParentOf(const std::string& path) {
 DosError Refusal(const Resolved& r, std::string_view name) {
   if (r.error != kOk) return r.error;
   if (r.path.empty() || r.path.back() == '/' || dos::IsSeparator(name.back())) return kPathNotFound;
-  // The attribute alone keeps an old list: one this user may not open is
-  // still replaced wherever the directory lets it go.
   if (r.exists && !S_ISREG(r.st.st_mode)) return Refused(kAccessDenied, S_ISDIR(r.st.st_mode) ? kIsDirectory : kNotRegular);
   if (r.exists && ReadOnlyAttribute(r.st)) return Refused(kAccessDenied, kReadOnly);
   return kOk;
